@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Form.h"
+#include "Text.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+class QApplication;
+
+// The title every message box carries: the executable's file name cut at its first dot, every
+// character after the first one lower-cased ("/games/GAME.EXE" gives "Game").
+String ApplicationTitleFor(const String &executablePath);
+
+class TApplication
+{
+public:
+    TApplication();
+    ~TApplication();
+
+    // The program takes no arguments: only the name it was started under reaches the toolkit.
+    void Initialize(int argc, char *argv[]);
+
+    // Points form at the new window before it is constructed, so that code run while it is
+    // built can reach it; fires OnCreate once the whole definition is loaded. The first form
+    // created becomes the main form.
+    template <class T> void CreateForm(T *&form)
+    {
+        void *memory = ::operator new(sizeof(T));
+        form = static_cast<T *>(memory);
+        try {
+            new (memory) T();
+        } catch (...) {
+            form = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        Adopt(std::unique_ptr<TForm>(form));
+    }
+
+    // Shows the main form in its recorded state and dispatches events until it closes.
+    int Run();
+    void Terminate();
+
+    String Title() const { return m_title; }
+    TForm *MainForm() const { return m_mainForm; }
+
+    void FormClosed(TForm *form);
+
+private:
+    void Adopt(std::unique_ptr<TForm> form);
+
+    std::unique_ptr<QApplication> m_ownApplication;
+    std::vector<std::unique_ptr<TForm>> m_forms;
+    TForm *m_mainForm = nullptr;
+    String m_title;
+    bool m_running = false;
+    bool m_terminated = false;
+    int m_argc = 1;
+    char *m_argv[2] = {};
+};
+
+extern TApplication *const Application;

@@ -1,0 +1,168 @@
+#include "Form.h"
+
+#include "Application.h"
+#include "Controls.h"
+#include "Text.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+int g_pixelsPerInch = 0;
+}
+
+int Screen::PixelsPerInch()
+{
+    if (g_pixelsPerInch > 0)
+        return g_pixelsPerInch;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
+void Screen::SetPixelsPerInch(int pixelsPerInch)
+{
+    g_pixelsPerInch = pixelsPerInch;
+}
+
+TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+}
+
+TWindowState TForm::WindowState() const
+{
+    if (isMaximized())
+        return wsMaximized;
+    return isMinimized() ? wsMinimized : wsNormal;
+}
+
+// A hidden widget only records the state and takes it on when it is shown.
+void TForm::SetWindowState(TWindowState state)
+{
+    static constexpr Qt::WindowState states[] = {Qt::WindowNoState, Qt::WindowMinimized,
+                                                 Qt::WindowMaximized};
+    setWindowState(states[state]);
+}
+
+void TForm::Loaded()
+{
+    m_designSize = size();
+    move(m_left, m_top);
+
+    if (m_fontHeight != 0) {
+        QFont windowFont = font();
+        windowFont.setPixelSize(
+            std::abs(MulDiv(m_fontHeight, Screen::PixelsPerInch(), m_pixelsPerInch)));
+        setFont(windowFont);
+    }
+    const int measured = QFontMetrics(font()).height();
+    if (measured != m_textHeight)
+        ScaleChildren(measured, m_textHeight);
+
+    for (TLabel *label : findChildren<TLabel *>(Qt::FindDirectChildrenOnly))
+        label->Loaded();
+}
+
+void TForm::ScaleChildren(int numerator, int denominator)
+{
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect bounds = child->geometry();
+        const int left = MulDiv(bounds.x(), numerator, denominator);
+        const int top = MulDiv(bounds.y(), numerator, denominator);
+        const int right = MulDiv(bounds.x() + bounds.width(), numerator, denominator);
+        const int bottom = MulDiv(bounds.y() + bounds.height(), numerator, denominator);
+        child->setGeometry(left, top, right - left, bottom - top);
+
+        // Controls with a font of their own scale it too; the others inherit ours.
+        const QVariant fontHeight = child->property("FontHeight");
+        if (fontHeight.isValid())
+            child->setProperty("FontHeight", MulDiv(fontHeight.toInt(), numerator, denominator));
+    }
+}
+
+// The definition gives the restored window's outer size, frame included, but the frame is only
+// known once a window manager has framed the window; it gets its size at the first restore.
+void TForm::FitRestoredBounds()
+{
+    if (m_boundsFitted || m_designSize.isEmpty() || !windowHandle())
+        return;
+    m_boundsFitted = true;
+    const QMargins frame = windowHandle()->frameMargins();
+    resize(m_designSize.width() - frame.left() - frame.right(),
+           m_designSize.height() - frame.top() - frame.bottom());
+    move(m_left, m_top);
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Which widget a press lands on is decided per window; a double-click counts as one click
+    // only when both presses landed on the bare form.
+    if (!m_watchingWindow && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        m_watchingWindow = true;
+    }
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool onForm = childAt(mouse->position().toPoint()) == nullptr;
+        m_doubleClickOnForm =
+            event->type() == QEvent::MouseButtonDblClick && m_lastPressOnForm && onForm;
+        m_lastPressOnForm = onForm && mouse->button() == Qt::LeftButton;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+    event->accept();
+}
+
+void TForm::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_doubleClickOnForm) {
+        // The second press of a double-click: the first one has already counted.
+        if (event->button() == Qt::LeftButton)
+            m_pressed = false;
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void TForm::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return;
+    m_pressed = false;
+    if (rect().contains(event->position().toPoint()))
+        emit OnClick();
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        FitRestoredBounds();
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    Application->FormClosed(this);
+}

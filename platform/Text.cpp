@@ -1,0 +1,63 @@
+#include "Text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+constexpr int Precision = 15;
+}
+
+String FloatToStr(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // std::to_chars ignores the C locale, which Qt sets from the environment.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific, Precision - 1);
+    const std::string_view scientific(buffer, static_cast<size_t>(result.ptr - buffer));
+    const auto e = scientific.find('e');
+
+    std::string digits(1, scientific[0]);
+    digits += scientific.substr(2, e - 2);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+    const int digitCount = static_cast<int>(digits.size());
+
+    std::string text = value < 0 ? "-" : "";
+    if (exponent >= Precision || exponent < -5) {
+        text += digits[0];
+        if (digitCount > 1)
+            text += '.' + digits.substr(1);
+        text += 'E' + std::to_string(exponent);
+    } else if (exponent >= 0) {
+        if (digitCount <= exponent + 1) {
+            text += digits + std::string(static_cast<size_t>(exponent + 1 - digitCount), '0');
+        } else {
+            text += digits.substr(0, static_cast<size_t>(exponent + 1)) + '.' +
+                    digits.substr(static_cast<size_t>(exponent + 1));
+        }
+    } else {
+        text += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    }
+    return QString::fromLatin1(text);
+}
+
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const long long product = static_cast<long long>(number) * numerator;
+    const long long half = std::llabs(denominator) / 2;
+    const bool negative = (product < 0) != (denominator < 0);
+    const long long magnitude = (std::llabs(product) + half) / std::llabs(denominator);
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}

@@ -1,0 +1,84 @@
+#include "Support.h"
+
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace Support {
+
+void OnNextModal(std::function<void(QWidget *)> act)
+{
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->windowHandle() ||
+            !modal->windowHandle()->isExposed())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start();
+}
+
+void Dismiss(QWidget *box, Dismissal how)
+{
+    QWindow *window = box->windowHandle();
+    switch (how) {
+    case Dismissal::OkClicked: {
+        auto *ok = box->findChild<QPushButton *>();
+        ClickAt(window, ok->mapTo(box, ok->rect().center()));
+        break;
+    }
+    case Dismissal::Enter:
+        QTest::keyClick(window, Qt::Key_Return);
+        break;
+    case Dismissal::KeypadEnter:
+        QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    case Dismissal::Space:
+        QTest::keyClick(window, Qt::Key_Space);
+        break;
+    case Dismissal::Escape:
+        QTest::keyClick(window, Qt::Key_Escape);
+        break;
+    case Dismissal::CloseButton:
+        window->close();
+        break;
+    }
+}
+
+void ClickAt(QWindow *window, QPoint pos, Qt::MouseButton button)
+{
+    QTest::mouseClick(window, button, Qt::NoModifier, pos);
+}
+
+QWindow *FormWindow()
+{
+    return Form1 ? Form1->windowHandle() : nullptr;
+}
+
+GameSession::GameSession()
+{
+    ClickCount = 0;
+    OnNextModal([](QWidget *greeting) { Dismiss(greeting, Dismissal::Enter); });
+    Application->CreateForm(Form1);
+    Form1->show();
+    Form1->activateWindow();
+    m_active = QTest::qWaitForWindowActive(Form1);
+}
+
+GameSession::~GameSession()
+{
+    if (Form1 && Form1->isVisible())
+        Form1->Close();
+    Application->Run();
+    Form1 = nullptr;
+}
+
+} // namespace Support

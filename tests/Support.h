@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class QWindow;
+
+namespace Support {
+
+// Runs act on the next application-modal widget once it is shown and active, from inside the
+// modal's own event loop. Arrange it before the call that opens the box.
+void OnNextModal(std::function<void(QWidget *)> act);
+
+enum class Dismissal { OkClicked, Enter, KeypadEnter, Space, Escape, CloseButton };
+void Dismiss(QWidget *box, Dismissal how);
+
+// A primary click through the window, so that the window decides which widget gets it.
+void ClickAt(QWindow *window, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+QWindow *FormWindow();
+
+// The game's form built as start-up builds it, greeting dismissed, shown and active. The form
+// is closed and destroyed when the session ends.
+class GameSession
+{
+public:
+    GameSession();
+    ~GameSession();
+    GameSession(const GameSession &) = delete;
+    GameSession &operator=(const GameSession &) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    bool m_active = false;
+};
+
+} // namespace Support

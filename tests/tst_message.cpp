@@ -1,0 +1,117 @@
+#include "Support.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+using Support::Dismissal;
+
+Q_DECLARE_METATYPE(Support::Dismissal)
+
+class MessageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void looksLikeAMessageBox_data();
+    void looksLikeAMessageBox();
+    void everyWayDismisses_data();
+    void everyWayDismisses();
+};
+
+void MessageTest::initTestCase()
+{
+    int argc = 0;
+    Application->Initialize(argc, nullptr);
+}
+
+void MessageTest::looksLikeAMessageBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("wraps"); // -1: depends on the screen's width
+
+    QTest::newRow("short") << QStringLiteral("x") << 0;
+    QTest::newRow("greeting") << GreetingText() << -1;
+    QTest::newRow("farewell") << FarewellText() << -1;
+    QTest::newRow("longer than half the screen") << GreetingText().repeated(8) << 1;
+}
+
+void MessageTest::looksLikeAMessageBox()
+{
+    QFETCH(QString, text);
+    QFETCH(int, wraps);
+
+    QString caption;
+    QList<QLabel *> labels;
+    QList<QPushButton *> buttons;
+    QRect frame;
+    int width = 0;
+    QString shownText;
+    int lineHeight = 0;
+    int labelHeight = 0;
+    bool hasPixmap = true;
+    Support::OnNextModal([&](QWidget *box) {
+        caption = box->windowTitle();
+        labels = box->findChildren<QLabel *>();
+        buttons = box->findChildren<QPushButton *>();
+        frame = box->frameGeometry();
+        width = box->width();
+        shownText = labels.value(0)->text();
+        hasPixmap = !labels.value(0)->pixmap().isNull();
+        lineHeight = labels.value(0)->fontMetrics().height();
+        labelHeight = labels.value(0)->height();
+        QVERIFY(buttons.value(0)->isDefault());
+        QCOMPARE(buttons.value(0)->text(), QStringLiteral("OK"));
+        Support::Dismiss(box, Dismissal::Enter);
+    });
+    ShowMessage(text);
+
+    QCOMPARE(caption, Application->Title());
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(shownText, text);
+    QVERIFY(!hasPixmap);
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(width <= screen.width() / 2,
+             qPrintable(QStringLiteral("%1 > %2").arg(width).arg(screen.width() / 2)));
+    const QPoint offCentre = frame.center() - screen.center();
+    QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+             qPrintable(QStringLiteral("box %1,%2 %3x%4 on %5x%6")
+                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                            .arg(screen.width()).arg(screen.height())));
+    if (wraps >= 0)
+        QCOMPARE(labelHeight > lineHeight, wraps == 1);
+}
+
+void MessageTest::everyWayDismisses_data()
+{
+    QTest::addColumn<Dismissal>("how");
+    QTest::newRow("OK clicked") << Dismissal::OkClicked;
+    QTest::newRow("Enter") << Dismissal::Enter;
+    QTest::newRow("keypad Enter") << Dismissal::KeypadEnter;
+    QTest::newRow("Space") << Dismissal::Space;
+    QTest::newRow("Escape") << Dismissal::Escape;
+    QTest::newRow("close button") << Dismissal::CloseButton;
+}
+
+void MessageTest::everyWayDismisses()
+{
+    QFETCH(Dismissal, how);
+    bool shown = false;
+    Support::OnNextModal([&](QWidget *box) {
+        shown = true;
+        Support::Dismiss(box, how);
+    });
+    ShowMessage(QStringLiteral("x"));
+    QVERIFY(shown);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(MessageTest)
+#include "tst_message.moc"

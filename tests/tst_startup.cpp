@@ -1,0 +1,110 @@
+#include "Support.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+using Support::Dismissal;
+
+Q_DECLARE_METATYPE(Support::Dismissal)
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { ClickCount = 0; }
+    void greetingComesFirst_data();
+    void greetingComesFirst();
+    void closingMainWindowEndsRunQuietly();
+};
+
+void StartupTest::initTestCase()
+{
+    int argc = 0;
+    Application->Initialize(argc, nullptr);
+}
+
+void StartupTest::greetingComesFirst_data()
+{
+    QTest::addColumn<Dismissal>("how");
+    QTest::newRow("OK clicked") << Dismissal::OkClicked;
+    QTest::newRow("Enter") << Dismissal::Enter;
+    QTest::newRow("Escape") << Dismissal::Escape;
+    QTest::newRow("close button") << Dismissal::CloseButton;
+}
+
+void StartupTest::greetingComesFirst()
+{
+    QFETCH(Dismissal, how);
+
+    bool formExisted = false;
+    bool formVisible = true;
+    int topLevelsShown = -1;
+    QString caption;
+    QString text;
+    Support::OnNextModal([&](QWidget *greeting) {
+        formExisted = Form1 != nullptr;
+        formVisible = Form1 && Form1->isVisible();
+        topLevelsShown = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            topLevelsShown += w->isVisible();
+        caption = greeting->windowTitle();
+        text = greeting->findChild<QLabel *>()->text();
+        Support::Dismiss(greeting, how);
+    });
+    Application->CreateForm(Form1);
+
+    QVERIFY(formExisted);
+    QVERIFY(!formVisible);
+    QCOMPARE(topLevelsShown, 1);
+    QCOMPARE(caption, Application->Title());
+    QCOMPARE(text, GreetingText());
+    QVERIFY(!Form1->isVisible());
+    QCOMPARE(Form1->WindowState(), wsMaximized);
+
+    bool shownMaximized = false;
+    QRect restored;
+    int modalsDuringRun = 0;
+    QTimer::singleShot(0, Form1, [&] {
+        QTRY_VERIFY(Form1->isActiveWindow());
+        shownMaximized = Form1->isMaximized() && Form1->WindowState() == wsMaximized;
+        Form1->SetWindowState(wsNormal);
+        QTRY_VERIFY(!Form1->isMaximized());
+        restored = Form1->frameGeometry();
+        modalsDuringRun = QApplication::activeModalWidget() != nullptr;
+        Form1->Close();
+    });
+    QCOMPARE(Application->Run(), 0);
+    QVERIFY(shownMaximized);
+    QCOMPARE(restored, QRect(215, 83, 928, 480));
+    QCOMPARE(modalsDuringRun, 0);
+}
+
+void StartupTest::closingMainWindowEndsRunQuietly()
+{
+    Support::OnNextModal([](QWidget *greeting) { Support::Dismiss(greeting, Dismissal::Enter); });
+    Application->CreateForm(Form1);
+
+    bool farewellShown = false;
+    QTimer::singleShot(0, Form1, [&] {
+        QTRY_VERIFY(Form1->isActiveWindow());
+        // The way a window manager's close button or Alt+F4 reaches the window.
+        Form1->windowHandle()->close();
+        QTimer::singleShot(0, [&] { farewellShown = QApplication::activeModalWidget(); });
+    });
+    QCOMPARE(Application->Run(), 0);
+    QVERIFY(!farewellShown);
+    QCOMPARE(ClickCount, 0.0);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
+            std::none_of(QApplication::topLevelWidgets().cbegin(),
+                         QApplication::topLevelWidgets().cend(),
+                         [](QWidget *w) { return w->isVisible(); }));
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
