@@ -1,0 +1,338 @@
+#include "Pile.h"
+#include "Support.h"
+#include "Unit1.h"
+#include "ui_ScaledForm.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QRadioButton>
+#include <QSet>
+#include <QStyle>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+TButton *ButtonNo(int number)
+{
+    return Form1->findChild<TButton *>(QStringLiteral("Button%1").arg(number));
+}
+
+QRect Designed(const DesignedButton &button)
+{
+    return {button.bounds.x, button.bounds.y, button.bounds.width, button.bounds.height};
+}
+
+// Each edge scaled on its own; the size follows from the edges.
+QRect ScaledEdges(QRect r, int numerator, int denominator)
+{
+    const int left = MulDiv(r.x(), numerator, denominator);
+    const int top = MulDiv(r.y(), numerator, denominator);
+    const int right = MulDiv(r.x() + r.width(), numerator, denominator);
+    const int bottom = MulDiv(r.y() + r.height(), numerator, denominator);
+    return {left, top, right - left, bottom - top};
+}
+
+// Records which widget each mouse press is delivered to first.
+class PressRecorder : public QObject
+{
+public:
+    PressRecorder() { qApp->installEventFilter(this); }
+    ~PressRecorder() override { qApp->removeEventFilter(this); }
+    QWidget *receiver = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && !receiver && watched->isWidgetType())
+            receiver = static_cast<QWidget *>(watched);
+        return false;
+    }
+};
+
+class TScaledForm : public TForm, public Ui::TScaledForm
+{
+public:
+    TScaledForm() { setupUi(this); }
+};
+
+} // namespace
+
+class LayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup() { Screen::SetPixelsPerInch(0); }
+    void window();
+    void buttons_data();
+    void buttons();
+    void radioGroup();
+    void label();
+    void stacking();
+    void button1IsCoveredByExactlyTheDecoysOverIt();
+    void tabOrderAndInitialFocus();
+    void nothingMovesWithTheWindow();
+    void scalesToDensity_data();
+    void scalesToDensity();
+    void scalesByMeasuredTextHeight();
+};
+
+void LayoutTest::initTestCase()
+{
+    int argc = 0;
+    Application->Initialize(argc, nullptr);
+    Screen::SetPixelsPerInch(96);
+}
+
+void LayoutTest::window()
+{
+    Screen::SetPixelsPerInch(96);
+    Support::GameSession session;
+    QVERIFY(session.active());
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(Form1->font().pixelSize(), 11);
+    QCOMPARE(QFontMetrics(Form1->font()).height(), 13);
+    QCOMPARE(Form1->property("PixelsPerInch").toInt(), 96);
+    QCOMPARE(Form1->property("TextHeight").toInt(), 13);
+    QCOMPARE(Form1->palette().color(Form1->backgroundRole()),
+             Form1->palette().color(QPalette::Button));
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+}
+
+void LayoutTest::buttons_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("caption");
+    for (const DesignedButton &button : DesignedPile) {
+        QTest::addRow("Button%d", button.number)
+            << button.number << Designed(button)
+            << QString::fromUtf8(reinterpret_cast<const char *>(button.caption));
+    }
+}
+
+void LayoutTest::buttons()
+{
+    QFETCH(int, number);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, caption);
+
+    Screen::SetPixelsPerInch(96);
+    Support::GameSession session;
+    TButton *button = ButtonNo(number);
+    QVERIFY(button);
+    QCOMPARE(button->geometry(), bounds);
+    QCOMPARE(button->text(), caption);
+    QVERIFY(button->isVisible());
+    QVERIFY(button->isEnabled());
+    QVERIFY(!button->isDefault());
+    QVERIFY(!button->autoDefault());
+    QVERIFY(button->shortcut().isEmpty());
+    QCOMPARE(button->font(), Form1->font());
+}
+
+void LayoutTest::radioGroup()
+{
+    Screen::SetPixelsPerInch(96);
+    Support::GameSession session;
+    TRadioGroup *group = Form1->RadioGroup1;
+    QCOMPARE(group->geometry(), QRect(744, 56, 121, 369));
+    QCOMPARE(group->geometry().x() + group->geometry().width(), 865);
+    QCOMPARE(group->title(), QString::fromUtf8("Momentální stav"));
+    QCOMPARE(group->ItemIndex(), -1);
+
+    const QStringList items = QString::fromUtf8(
+                                  "jsem pako|blbec|osel|co se děje?|nevím si rady|asi se zblázním|"
+                                  "kokot|balim to tu !!!!|Alt+F4|nazdar!!!|hurá, už vím|mám to!")
+                                  .split(QLatin1Char('|'));
+    QCOMPARE(group->Items(), items);
+    const QList<QRadioButton *> buttons = group->Buttons();
+    QCOMPARE(buttons.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        QCOMPARE(buttons[i]->geometry(), QRect(8, 15 + 29 * i, 111, 29));
+        QVERIFY(!buttons[i]->isChecked());
+        QVERIFY(buttons[i]->isVisible());
+    }
+}
+
+void LayoutTest::label()
+{
+    Screen::SetPixelsPerInch(96);
+    Support::GameSession session;
+    TLabel *label = Form1->Label1;
+    QCOMPARE(label->text(), QString::fromUtf8("Vítej..."));
+    QCOMPARE(label->pos(), QPoint(264, 16));
+    QCOMPARE(label->font().pixelSize(), 96);
+    QVERIFY(label->font().italic());
+    QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::red));
+
+    // Where the requested face is missing a deliberate stand-in draws it, never a symbol font,
+    // and the label takes that face's size.
+    const QFontInfo shown(label->font());
+    if (shown.family() != QStringLiteral("Kristen ITC")) {
+        QCOMPARE(shown.family(), QStringLiteral("Comic Neue"));
+        QVERIFY(shown.italic());
+    }
+    QCOMPARE(label->size(), label->sizeHint());
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    QVERIFY(label->height() >= label->fontMetrics().height());
+}
+
+void LayoutTest::stacking()
+{
+    Screen::SetPixelsPerInch(96);
+    Support::GameSession session;
+    QList<QWidget *> order;
+    for (QObject *child : Form1->children()) {
+        if (child->isWidgetType())
+            order << static_cast<QWidget *>(child);
+    }
+    QCOMPARE(order.size(), 71);
+    QCOMPARE(order.first(), Form1->Label1);
+    for (int number = 1; number <= 69; ++number)
+        QCOMPARE(order[number], ButtonNo(number));
+    QCOMPARE(order.last(), Form1->RadioGroup1);
+}
+
+void LayoutTest::button1IsCoveredByExactlyTheDecoysOverIt()
+{
+    Screen::SetPixelsPerInch(96);
+    Support::GameSession session;
+    const QRect button1 = Form1->Button1->geometry();
+
+    QSet<QString> overlapping;
+    for (const DesignedButton &button : DesignedPile) {
+        if (button.number != 1 && Designed(button).intersects(button1))
+            overlapping << QStringLiteral("Button%1").arg(button.number);
+    }
+    QCOMPARE(overlapping.size(), 14);
+
+    // Every pixel goes to the last-created visible button over it. Secondary-button clicks go
+    // through the window's hit-testing and change nothing; each round then peels what it found.
+    QSet<QString> peeled;
+    for (int round = 0; round < 15; ++round) {
+        QSet<QWidget *> found;
+        for (int y = button1.top(); y <= button1.bottom(); ++y) {
+            for (int x = button1.left(); x <= button1.right(); ++x) {
+                TButton *topmost = Form1->Button1;
+                for (const DesignedButton &button : DesignedPile) {
+                    if (Designed(button).contains(x, y) && ButtonNo(button.number)->isVisible())
+                        topmost = ButtonNo(button.number);
+                }
+                PressRecorder recorder;
+                Support::ClickAt(Support::FormWindow(), {x, y}, Qt::RightButton);
+                QVERIFY2(recorder.receiver == topmost,
+                         qPrintable(QStringLiteral("%1,%2 went to %3, not %4")
+                                        .arg(x).arg(y)
+                                        .arg(recorder.receiver ? recorder.receiver->objectName() : "nothing",
+                                             topmost->objectName())));
+                if (topmost != Form1->Button1)
+                    found << topmost;
+            }
+        }
+        if (round == 0)
+            QVERIFY(!found.isEmpty());
+        if (found.isEmpty())
+            break;
+        for (QWidget *decoy : found) {
+            peeled << decoy->objectName();
+            decoy->hide();
+        }
+    }
+    QCOMPARE(peeled, overlapping);
+    QCOMPARE(ClickCount, 0.0);
+}
+
+void LayoutTest::tabOrderAndInitialFocus()
+{
+    Screen::SetPixelsPerInch(96);
+    Support::GameSession session;
+    QVERIFY(session.active());
+    QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+
+    for (int number = 2; number <= 69; ++number) {
+        QTest::keyClick(Support::FormWindow(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ButtonNo(number));
+    }
+    QTest::keyClick(Support::FormWindow(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->parentWidget(), Form1->RadioGroup1);
+    QTest::keyClick(Support::FormWindow(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), ButtonNo(69));
+}
+
+void LayoutTest::nothingMovesWithTheWindow()
+{
+    Screen::SetPixelsPerInch(96);
+    Support::GameSession session;
+    auto geometries = [] {
+        QList<QRect> all;
+        for (QWidget *child : Form1->findChildren<QWidget *>())
+            all << child->geometry();
+        return all;
+    };
+    const QList<QRect> designed = geometries();
+    Form1->SetWindowState(wsMaximized);
+    QTRY_VERIFY(Form1->isMaximized());
+    QCOMPARE(geometries(), designed);
+    Form1->SetWindowState(wsNormal);
+    QTRY_VERIFY(!Form1->isMaximized());
+    QCOMPARE(geometries(), designed);
+    Form1->resize(300, 200);
+    QCOMPARE(geometries(), designed);
+}
+
+void LayoutTest::scalesToDensity_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("96 dpi") << 96;
+    QTest::newRow("120 dpi") << 120;
+    QTest::newRow("144 dpi") << 144;
+}
+
+void LayoutTest::scalesToDensity()
+{
+    QFETCH(int, dpi);
+    Screen::SetPixelsPerInch(dpi);
+    Support::GameSession session;
+
+    QCOMPARE(Form1->font().pixelSize(), MulDiv(11, dpi, 96));
+    const int measured = QFontMetrics(Form1->font()).height();
+    if (dpi == 96)
+        QCOMPARE(measured, 13);
+    else
+        QVERIFY(measured > 13);
+
+    for (const DesignedButton &button : DesignedPile)
+        QCOMPARE(ButtonNo(button.number)->geometry(), ScaledEdges(Designed(button), measured, 13));
+    const QRect group = ScaledEdges({744, 56, 121, 369}, measured, 13);
+    QCOMPARE(Form1->RadioGroup1->geometry(), group);
+    QCOMPARE(Form1->Label1->pos(), ScaledEdges({264, 16, 320, 131}, measured, 13).topLeft());
+    QCOMPARE(Form1->Label1->font().pixelSize(), MulDiv(96, measured, 13));
+    QCOMPARE(Form1->Label1->size(), Form1->Label1->sizeHint());
+
+    const int room = group.height() - measured - 5;
+    const QRadioButton *first = Form1->RadioGroup1->Buttons().first();
+    QCOMPARE(first->geometry(), QRect(8, measured + 1 + room % 12 / 2, group.width() - 10, room / 12));
+}
+
+void LayoutTest::scalesByMeasuredTextHeight()
+{
+    // A definition whose window font is taller than its stored text height, at the design density.
+    Screen::SetPixelsPerInch(96);
+    TScaledForm *form = nullptr;
+    Application->CreateForm(form);
+    const int measured = QFontMetrics(form->font()).height();
+    QCOMPARE(form->font().pixelSize(), 16);
+    QVERIFY(measured != 13);
+    QCOMPARE(form->Button->geometry(), ScaledEdges({10, 33, 81, 33}, measured, 13));
+    QCOMPARE(form->Caption->pos(), ScaledEdges({7, 5, 40, 13}, measured, 13).topLeft());
+    QCOMPARE(form->Caption->font().pixelSize(), MulDiv(20, measured, 13));
+    QCOMPARE(form->Caption->size(), form->Caption->sizeHint());
+    form->Close();
+    Application->Run();
+}
+
+QTEST_MAIN(LayoutTest)
+#include "tst_layout.moc"
