@@ -112,14 +112,16 @@ void TForm::showEvent(QShowEvent *event)
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowHandle() &&
-        (event->type() == QEvent::MouseButtonPress ||
-         event->type() == QEvent::MouseButtonDblClick)) {
+    // The window sees the second press of a double-click, then the double-click itself.
+    if (watched == windowHandle()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const bool onForm = childAt(mouse->position().toPoint()) == nullptr;
-        m_doubleClickOnForm =
-            event->type() == QEvent::MouseButtonDblClick && m_lastPressOnForm && onForm;
-        m_lastPressOnForm = onForm && mouse->button() == Qt::LeftButton;
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_previousPressOnForm = m_lastPressOnForm;
+            m_lastPressOnForm = mouse->button() == Qt::LeftButton &&
+                                childAt(mouse->position().toPoint()) == nullptr;
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_doubleClickOnForm = m_previousPressOnForm && m_lastPressOnForm;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

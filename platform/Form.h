@@ -58,6 +58,7 @@ private:
     bool m_boundsFitted = false;
     bool m_watchingWindow = false;
     bool m_pressed = false;
+    bool m_previousPressOnForm = false;
     bool m_lastPressOnForm = false;
     bool m_doubleClickOnForm = false;
 };

@@ -10,7 +10,7 @@
 
 namespace Support {
 
-void OnNextModal(std::function<void(QWidget *)> act)
+QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act)
 {
     auto *poll = new QTimer(qApp);
     poll->setInterval(5);
@@ -24,6 +24,7 @@ void OnNextModal(std::function<void(QWidget *)> act)
         act(modal);
     });
     poll->start();
+    return poll;
 }
 
 void Dismiss(QWidget *box, Dismissal how)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -11,8 +13,9 @@ class QWindow;
 namespace Support {
 
 // Runs act on the next application-modal widget once it is shown and active, from inside the
-// modal's own event loop. Arrange it before the call that opens the box.
-void OnNextModal(std::function<void(QWidget *)> act);
+// modal's own event loop. Arrange it before the call that opens the box; delete the watch to
+// cancel it.
+QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act);
 
 enum class Dismissal { OkClicked, Enter, KeypadEnter, Space, Escape, CloseButton };
 void Dismiss(QWidget *box, Dismissal how);
