@@ -138,7 +138,7 @@ class EndToEnd(unittest.TestCase):
         self.session.click(x + BUTTON1_CENTRE[0], y + BUTTON1_CENTRE[1])
         box = self.session.wait_window("Project1")
         game.wait_text("label", FAREWELL.format(DECOYS_OVER_BUTTON1_CENTRE + 1))
-        self.session.key(box, "Return")
+        self.press_ok(box)
         self.assertEqual(game.wait_exit(), (0, "", ""))
 
     def test_enter_at_start_ends_the_game_at_once(self):
