@@ -114,8 +114,8 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The window sees the second press of a double-click, then the double-click itself.
     if (watched == windowHandle()) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
             m_previousPressOnForm = m_lastPressOnForm;
             m_lastPressOnForm = mouse->button() == Qt::LeftButton &&
                                 childAt(mouse->position().toPoint()) == nullptr;

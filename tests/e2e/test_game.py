@@ -2,8 +2,10 @@
 pointer and keys through xdotool, windows through the X server and the window manager, texts
 through the accessibility bus as a screen reader reads them."""
 import os
+import re
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import pyatspi
@@ -42,9 +44,10 @@ def accessible_tree(pid):
 
 
 class Game:
-    def __init__(self, session):
+    def __init__(self, session, wrapper=()):
         self.session = session
-        self.process = session.start(GAME, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        self.process = session.start(*wrapper, GAME,
+                                     env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
 
     def texts(self):
         return accessible_tree(self.process.pid)
@@ -87,12 +90,13 @@ class EndToEnd(unittest.TestCase):
         self.addCleanup(game.kill)
         return game
 
-    def greet(self, game):
+    def greet(self, game, read=True):
         """Waits for the greeting, checks that it comes alone, and returns its window."""
         box = self.session.wait_window("Project1")
         self.assertEqual(self.session.visible_windows("Form1"), [])
-        game.wait_text("label", GREETING)
-        game.wait_text("push button", "OK")
+        if read:
+            game.wait_text("label", GREETING)
+            game.wait_text("push button", "OK")
         return box
 
     def main_window(self):
@@ -163,6 +167,35 @@ class EndToEnd(unittest.TestCase):
                 close(self.main_window())
                 # A farewell would hold the process in its modal loop.
                 self.assertEqual(game.wait_exit()[0], 0)
+
+    def test_a_whole_game_writes_no_file_and_talks_only_to_the_display(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            log = os.path.join(scratch, "trace")
+            game = Game(self.session, wrapper=["strace", "-f", "-qq", "-o", log,
+                                               "-e", "trace=%file,%network"])
+            self.addCleanup(game.kill)
+            self.session.key(self.greet(game, read=False), "Return")
+            self.session.key(self.main_window(), "Return")
+            box = self.session.wait_window("Project1")
+            self.session.key(box, "Return")
+            self.assertEqual(game.wait_exit()[0], 0)
+            with open(log) as trace:
+                calls = trace.read().splitlines()
+        display = "/tmp/.X11-unix/X" + self.session.display.lstrip(":")
+        bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS", "")
+        writes = [c for c in calls if re.search(r"\bopen(at)?\(.*O_(WRONLY|RDWR|CREAT)", c)
+                  and "= -1" not in c and "/dev/" not in c]
+        writes += [c for c in calls if re.search(r"\b(creat|rename|renameat2?|unlink|unlinkat|mkdir|mkdirat)\(", c)
+                   and "= -1" not in c]
+        self.assertEqual(writes, [])
+        self.assertTrue(any(display in call for call in calls), "the trace saw no display")
+        for call in calls:
+            if re.search(r"\bconnect\(", call) and "= -1" not in call:
+                path = re.search(r'sun_path=(?:@)?"([^"]*)"', call)
+                self.assertTrue(path and (path.group(1) == display or path.group(1) in bus
+                                          or "at-spi" in path.group(1)), call)
+            self.assertNotRegex(call, r"\b(bind|listen)\(")
+            self.assertNotIn("AF_INET", call)
 
 
 if __name__ == "__main__":
