@@ -10,6 +10,33 @@
 
 namespace Support {
 
+void InitializeApplication()
+{
+    int argc = 0;
+    Application->Initialize(argc, nullptr);
+    Screen::SetPixelsPerInch(96);
+}
+
+TButton *ButtonNo(int number)
+{
+    return Form1->findChild<TButton *>(QStringLiteral("Button%1").arg(number));
+}
+
+int HiddenDecoys()
+{
+    int hidden = 0;
+    for (int number = 2; number <= 69; ++number)
+        hidden += ButtonNo(number)->isHidden();
+    return hidden;
+}
+
+QString FarewellFor(qint64 count)
+{
+    return QString::fromUtf8("Právě jste se proklikal na konec. Přitom jste kliknul %1x :D. "
+                             "NAVIDĚNOU!!!")
+        .arg(count);
+}
+
 QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act)
 {
     auto *poll = new QTimer(qApp);

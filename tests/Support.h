@@ -9,8 +9,16 @@
 
 class QWidget;
 class QWindow;
+class TButton;
 
 namespace Support {
+
+// The application object set up as start-up sets it up, for a test's initTestCase.
+void InitializeApplication();
+
+TButton *ButtonNo(int number);
+int HiddenDecoys();
+QString FarewellFor(qint64 count);
 
 // Runs act on the next application-modal widget once it is shown and active, from inside the
 // modal's own event loop. Arrange it before the call that opens the box; delete the watch to

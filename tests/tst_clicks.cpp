@@ -34,12 +34,10 @@ const QPoint OnItem2Blank(857, 143);
 const QPoint OnButton1Centre(384, 200);
 const QPoint OutsideTheWindow(-20, -20);
 
-TButton *ButtonNo(int number)
-{
-    return Form1->findChild<TButton *>(QStringLiteral("Button%1").arg(number));
-}
+using Support::ButtonNo;
+using Support::FarewellFor;
 
-QStringList HiddenDecoys()
+QStringList HiddenDecoyNames()
 {
     QStringList hidden;
     for (int number = 2; number <= 69; ++number) {
@@ -79,13 +77,6 @@ QString Farewell(const std::function<void()> &finalInput, Dismissal how = Dismis
     return text;
 }
 
-QString FarewellFor(int count)
-{
-    return QString::fromUtf8("Právě jste se proklikal na konec. Přitom jste kliknul %1x :D. "
-                             "NAVIDĚNOU!!!")
-        .arg(count);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -113,9 +104,7 @@ private slots:
 
 void ClicksTest::initTestCase()
 {
-    int argc = 0;
-    Application->Initialize(argc, nullptr);
-    Screen::SetPixelsPerInch(96);
+    Support::InitializeApplication();
 }
 
 void ClicksTest::clicks_data()
@@ -179,7 +168,7 @@ void ClicksTest::clicks()
     for (const Step &step : steps)
         Perform(step);
     QCOMPARE(ClickCount, count);
-    QCOMPARE(HiddenDecoys(), hidden);
+    QCOMPARE(HiddenDecoyNames(), hidden);
     QCOMPARE(Form1->RadioGroup1->ItemIndex(), itemIndex);
     QVERIFY(Form1->isVisible());
 }
@@ -295,7 +284,7 @@ void ClicksTest::peelingThePileAtOnePoint()
                             how);
     }
     QCOMPARE(farewell, FarewellFor(over + 1));
-    QCOMPARE(HiddenDecoys().size(), over);
+    QCOMPARE(Support::HiddenDecoys(), over);
     QVERIFY(!Form1->isVisible());
 }
 
@@ -339,7 +328,7 @@ void ClicksTest::eachDecoyHidesOnlyItself()
         decoy->setFocus();
         QTest::keyClick(Support::FormWindow(), Qt::Key_Space);
         QVERIFY2(!decoy->isVisible(), qPrintable(decoy->objectName()));
-        QCOMPARE(HiddenDecoys().size(), number - 1);
+        QCOMPARE(Support::HiddenDecoys(), number - 1);
         QCOMPARE(ClickCount, double(number - 1));
     }
 }
@@ -373,7 +362,7 @@ void ClicksTest::randomPlay()
             Form1->Button1->setFocus();
             farewell = Farewell([] { QTest::keyClick(Support::FormWindow(), Qt::Key_Space); });
         }
-        QVERIFY2(farewell == FarewellFor(int(HiddenDecoys().size()) + bareClicks + 1),
+        QVERIFY2(farewell == FarewellFor(Support::HiddenDecoys() + bareClicks + 1),
                  qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(farewell)));
     }
 }

@@ -13,10 +13,7 @@
 
 namespace {
 
-TButton *ButtonNo(int number)
-{
-    return Form1->findChild<TButton *>(QStringLiteral("Button%1").arg(number));
-}
+using Support::ButtonNo;
 
 QRect Designed(const DesignedButton &button)
 {
@@ -81,9 +78,7 @@ private slots:
 
 void LayoutTest::initTestCase()
 {
-    int argc = 0;
-    Application->Initialize(argc, nullptr);
-    Screen::SetPixelsPerInch(96);
+    Support::InitializeApplication();
 }
 
 void LayoutTest::window()

@@ -26,8 +26,7 @@ private slots:
 
 void MessageTest::initTestCase()
 {
-    int argc = 0;
-    Application->Initialize(argc, nullptr);
+    Support::InitializeApplication();
 }
 
 void MessageTest::looksLikeAMessageBox_data()

@@ -30,20 +30,8 @@ qint64 EnvironmentNumber(const char *name, qint64 fallback)
     return ok ? value : fallback;
 }
 
-int HiddenDecoys()
-{
-    int hidden = 0;
-    for (TButton *button : Form1->findChildren<TButton *>())
-        hidden += button != Form1->Button1 && button->isHidden();
-    return hidden;
-}
-
-QString FarewellFor(qint64 count)
-{
-    return QString::fromUtf8("Právě jste se proklikal na konec. Přitom jste kliknul %1x :D. "
-                             "NAVIDĚNOU!!!")
-        .arg(count);
-}
+using Support::FarewellFor;
+using Support::HiddenDecoys;
 
 // What a press at the point reaches once the given control has gone.
 QWidget *TopmostWithout(QPoint at, const QWidget *gone)
@@ -61,9 +49,7 @@ QWidget *TopmostWithout(QPoint at, const QWidget *gone)
 
 void MonkeyTest::initTestCase()
 {
-    int argc = 0;
-    Application->Initialize(argc, nullptr);
-    Screen::SetPixelsPerInch(96);
+    Support::InitializeApplication();
 }
 
 void MonkeyTest::play_data()

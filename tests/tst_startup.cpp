@@ -25,8 +25,7 @@ private slots:
 
 void StartupTest::initTestCase()
 {
-    int argc = 0;
-    Application->Initialize(argc, nullptr);
+    Support::InitializeApplication();
 }
 
 void StartupTest::greetingComesFirst_data()
