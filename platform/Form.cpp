@@ -86,17 +86,30 @@ void TForm::ScaleChildren(int numerator, int denominator)
     }
 }
 
-// The definition gives the restored window's outer size, frame included, but the frame is only
-// known once a window manager has framed the window; it gets its size at the first restore.
+// The definition gives the restored window's outer bounds, frame included. A window manager frames
+// a maximized window differently and tells the restored frame only once it has restored the
+// window, so the bounds are fitted from then on, as its answers come in, until they match.
 void TForm::FitRestoredBounds()
 {
-    if (m_boundsFitted || m_designSize.isEmpty() || !windowHandle())
+    const QRect designed(m_left, m_top, m_designSize.width(), m_designSize.height());
+    if (!windowHandle() || designed.isEmpty() || frameGeometry() == designed ||
+        ++m_fitAttempts > MaxFitAttempts) {
+        m_fitting = false;
         return;
-    m_boundsFitted = true;
+    }
     const QMargins frame = windowHandle()->frameMargins();
-    resize(m_designSize.width() - frame.left() - frame.right(),
-           m_designSize.height() - frame.top() - frame.bottom());
-    move(m_left, m_top);
+    resize(designed.width() - frame.left() - frame.right(),
+           designed.height() - frame.top() - frame.bottom());
+    move(designed.topLeft());
+}
+
+bool TForm::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (m_fitting && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        size() != m_maximizedSize)
+        FitRestoredBounds();
+    return handled;
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -158,9 +171,12 @@ void TForm::mouseReleaseEvent(QMouseEvent *event)
 void TForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange &&
-        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-        FitRestoredBounds();
+    if (event->type() == QEvent::WindowStateChange && !m_boundsFitted &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+        m_boundsFitted = true;
+        m_fitting = true;
+        m_maximizedSize = size();
+    }
 }
 
 void TForm::closeEvent(QCloseEvent *event)

@@ -43,6 +43,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -55,7 +56,11 @@ private:
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
     QSize m_designSize;
+    QSize m_maximizedSize;
+    static constexpr int MaxFitAttempts = 4;
     bool m_boundsFitted = false;
+    bool m_fitting = false;
+    int m_fitAttempts = 0;
     bool m_watchingWindow = false;
     bool m_pressed = false;
     bool m_previousPressOnForm = false;

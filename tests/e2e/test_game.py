@@ -131,6 +131,24 @@ class EndToEnd(unittest.TestCase):
                 self.session.key(form, "alt+F4")
                 self.assertEqual(game.wait_exit()[0], 0)
 
+    def test_restoring_gives_the_designed_outer_bounds(self):
+        game = self.start()
+        self.session.key(self.greet(game), "Return")
+        form = self.main_window()
+        self.session.x("wmctrl", "-i", "-r", hex(form), "-b",
+                       "remove,maximized_vert,maximized_horz", check=True)
+        wait_for(lambda: "MAXIMIZED" not in self.session.prop(form, "_NET_WM_STATE"),
+                 what="the window to be restored")
+
+        def outer_bounds():
+            extents = re.findall(r"\d+", self.session.prop(form, "_NET_FRAME_EXTENTS"))
+            left, right, top, bottom = (int(e) for e in extents)
+            x, y, width, height = self.session.client_geometry(form)
+            return (x - left, y - top, width + left + right, height + top + bottom)
+
+        wait_for(lambda: outer_bounds() == (215, 83, 928, 480),
+                 what="the designed bounds 215, 83, 928 x 480")
+
     def test_real_clicks_peel_the_pile_to_the_farewell(self):
         game = self.start()
         self.session.key(self.greet(game), "Return")

@@ -88,7 +88,8 @@ class XSession:
         return self.x("xprop", "-id", str(window_id), name)
 
     def click(self, x, y, button=1):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button), check=True)
+        # No --sync: it waits for a move that never comes when the pointer is already there.
+        self.x("xdotool", "mousemove", str(x), str(y), "click", str(button), check=True)
 
     def key(self, window_id, *keys):
         self.x("xdotool", "windowactivate", "--sync", str(window_id), check=False)
