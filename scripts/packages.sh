@@ -4,4 +4,5 @@ build_packages=(g++ cmake ninja-build qt6-base-dev)
 # The fonts the form's fonts are matched to.
 font_packages=(fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue)
 # Real-X and accessibility tests.
-test_packages=(xvfb openbox xdotool x11-utils wmctrl dbus-daemon at-spi2-core python3 python3-pyatspi strace)
+test_packages=(xvfb openbox xdotool x11-utils wmctrl dbus-daemon at-spi2-core python3 python3-pyatspi strace
+               desktop-file-utils appstream devscripts dpkg-dev)

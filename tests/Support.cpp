@@ -25,8 +25,8 @@ TButton *ButtonNo(int number)
 int HiddenDecoys()
 {
     int hidden = 0;
-    for (int number = 2; number <= 69; ++number)
-        hidden += ButtonNo(number)->isHidden();
+    for (TButton *button : Form1->findChildren<TButton *>(Qt::FindDirectChildrenOnly))
+        hidden += button != Form1->Button1 && button->isHidden();
     return hidden;
 }
 

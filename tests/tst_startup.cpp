@@ -73,7 +73,8 @@ void StartupTest::greetingComesFirst()
         QTRY_VERIFY(Form1->isActiveWindow());
         shownMaximized = Form1->isMaximized() && Form1->WindowState() == wsMaximized;
         Form1->SetWindowState(wsNormal);
-        QTest::qWaitFor([] { return Form1->frameGeometry() == QRect(215, 83, 928, 480); });
+        // Waits for the restore to settle; the comparison below reports a miss.
+        (void)QTest::qWaitFor([] { return Form1->frameGeometry() == QRect(215, 83, 928, 480); });
         restored = Form1->frameGeometry();
         modalsDuringRun = QApplication::activeModalWidget() != nullptr;
         Form1->Close();

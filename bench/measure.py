@@ -1,0 +1,120 @@
+"""Start-up, peak memory and click cost, measured side by side; see bench/run."""
+import os
+import queue
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+from xsession import XSession
+
+build, runs = sys.argv[1], int(sys.argv[2])
+programs = {
+    "Project1": [f"{build}/app/Project1"],
+    "minimal Qt message box": [f"{build}/bench/minimal-message"],
+    "xmessage": ["xmessage", "Ahoj"],
+}
+
+
+class MapWatch:
+    """MapNotify events of top-level windows, as the X server reports them, with arrival times."""
+
+    def __init__(self, session):
+        self.events = queue.Queue()
+        self.xev = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
+                                    env=session.env, stdout=subprocess.PIPE, text=True)
+        threading.Thread(target=self.read, daemon=True).start()
+
+    def read(self):
+        for line in self.xev.stdout:
+            if line.startswith("MapNotify"):
+                self.events.put(time.monotonic())
+
+    def drain(self):
+        while not self.events.empty():
+            self.events.get_nowait()
+
+    def next_after(self, start, timeout=20):
+        while True:
+            arrived = self.events.get(timeout=timeout)
+            if arrived >= start:
+                return arrived
+
+    def close(self):
+        self.xev.terminate()
+
+
+def child_of(pid):
+    with open(f"/proc/{pid}/task/{pid}/children") as children:
+        return int(children.read().split()[0])
+
+
+def start_up(session, watch, command):
+    watch.drain()
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=session.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    mapped = watch.next_after(start)
+    process.terminate()
+    process.wait()
+    return (mapped - start) * 1000
+
+
+def peak_memory(session, watch, command):
+    watch.drain()
+    start = time.monotonic()
+    timed = subprocess.Popen(["/usr/bin/time", "-f", "%M", *command], env=session.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    watch.next_after(start)
+    os.kill(child_of(timed.pid), 15)
+    _, err = timed.communicate()
+    return int(err.strip().splitlines()[-1]) / 1024
+
+
+with XSession(window_manager=False) as session:
+    watch = MapWatch(session)
+    try:
+        for command in programs.values():  # warm-up: caches, fonts
+            start_up(session, watch, command)
+            start_up(session, watch, command)
+        times = {name: [] for name in programs}
+        memory = {name: [] for name in programs}
+        for _ in range(runs):  # alternating, so drift hits every program alike
+            for name, command in programs.items():
+                times[name].append(start_up(session, watch, command))
+        for _ in range(max(3, runs // 3)):
+            for name, command in programs.items():
+                memory[name].append(peak_memory(session, watch, command))
+    finally:
+        watch.close()
+
+clicks = dict(line.split() for line in subprocess.run(
+    [f"{build}/bench/click-cost", "100000"], capture_output=True, text=True, check=True,
+    env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout.splitlines())
+
+floor_time = statistics.median(times["minimal Qt message box"])
+floor_memory = statistics.median(memory["minimal Qt message box"])
+lines = [
+    f"Xvfb 1280x1024 at 96 dpi, no window manager; median of {runs} alternating runs after a "
+    "warm-up; start-up is process start to the first MapNotify.",
+    "",
+    "| program | start-up (ms) | × minimal Qt | peak RSS (MB) | × minimal Qt |",
+    "|---|---|---|---|---|",
+]
+for name in programs:
+    t, m = statistics.median(times[name]), statistics.median(memory[name])
+    lines.append(f"| {name} | {t:.1f} | {t / floor_time:.2f} | {m:.1f} | {m / floor_memory:.2f} |")
+growth = int(clicks["rss_after_kb"]) - int(clicks["rss_before_kb"])
+lines += [
+    "",
+    "| decoy clicks with repaint, offscreen | clicks/s | RSS before (MB) | RSS after (MB) | growth (kB) |",
+    "|---|---|---|---|---|",
+    f"| {clicks['clicks']} clicks | {clicks['clicks_per_second']} | "
+    f"{int(clicks['rss_before_kb']) / 1024:.1f} | {int(clicks['rss_after_kb']) / 1024:.1f} | {growth} |",
+]
+table = "\n".join(lines)
+print(table)
+with open("docs/benchmarks.md", "w") as out:
+    out.write("# Benchmarks\n\nReproduce with `bench/run` (`RUNS=N bench/run` for more runs).\n\n"
+              + table + "\n")
