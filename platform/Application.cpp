@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -28,6 +29,14 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
                  g_programName.constData());
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
+}
+
+// Screen readers announce a form as a window of its own, not as a bare pane.
+QAccessibleInterface *AccessibleForm(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(TForm::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
 }
 
 } // namespace
@@ -65,6 +74,7 @@ void TApplication::Initialize(int argc, char *argv[])
             qWarning("%s", qUtf8Printable(message));
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    QAccessible::installFactory(AccessibleForm);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // Stand-ins chosen for the fonts forms ask for by name where those are not installed: a
     // plain sans whose 11-pixel text is 13 pixels high, and a casual hand for the display face.

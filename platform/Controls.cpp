@@ -1,7 +1,11 @@
 #include "Controls.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <cstdlib>
 
@@ -74,6 +78,34 @@ void TButton::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+// A button is repainted on every press and release, and the pile holds dozens of look-alikes:
+// each look is drawn by the style once and kept.
+void TButton::paintEvent(QPaintEvent *)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString key = QStringLiteral("TButton/%1x%2/%3/%4/%5/%6/%7")
+                            .arg(width())
+                            .arg(height())
+                            .arg(option.state.toInt())
+                            .arg(option.features.toInt())
+                            .arg(option.palette.cacheKey())
+                            .arg(option.fontMetrics.height())
+                            .arg(font().key() + QLatin1Char('/') + text());
+    QPixmap look;
+    if (!QPixmapCache::find(key, &look)) {
+        const qreal ratio = devicePixelRatio();
+        look = QPixmap(size() * ratio);
+        look.setDevicePixelRatio(ratio);
+        look.fill(Qt::transparent);
+        QStylePainter painter(&look, this);
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.end();
+        QPixmapCache::insert(key, look);
+    }
+    QPainter(this).drawPixmap(0, 0, look);
 }
 
 TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent)

@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTest>
 #include <QWindow>
 
@@ -47,6 +49,24 @@ protected:
     }
 };
 
+// Shows what the style itself draws for a button in its present state.
+class StyleProbe : public TButton
+{
+public:
+    using TButton::TButton;
+    QImage DrawnByStyle()
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        QPixmap drawn(size());
+        drawn.fill(Qt::transparent);
+        QStylePainter painter(&drawn, this);
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.end();
+        return drawn.toImage();
+    }
+};
+
 class TScaledForm : public TForm, public Ui::TScaledForm
 {
 public:
@@ -71,6 +91,8 @@ private slots:
     void button1IsCoveredByExactlyTheDecoysOverIt();
     void tabOrderAndInitialFocus();
     void nothingMovesWithTheWindow();
+    void buttonsLookAsTheStyleDrawsThem_data();
+    void buttonsLookAsTheStyleDrawsThem();
     void scalesToDensity_data();
     void scalesToDensity();
     void scalesByMeasuredTextHeight();
@@ -276,6 +298,41 @@ void LayoutTest::nothingMovesWithTheWindow()
     QCOMPARE(geometries(), designed);
     Form1->resize(300, 200);
     QCOMPARE(geometries(), designed);
+}
+
+void LayoutTest::buttonsLookAsTheStyleDrawsThem_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("plain") << QString::fromUtf8("Zavřít") << false << false;
+    QTest::newRow("pressed") << QString::fromUtf8("Zavřít") << true << false;
+    QTest::newRow("focused") << QString::fromUtf8("Zavřít") << false << true;
+    QTest::newRow("pressed and focused") << QString::fromUtf8("Zavřít") << true << true;
+    QTest::newRow("other caption") << QString::fromUtf8("Nebo že by tady?") << false << false;
+}
+
+void LayoutTest::buttonsLookAsTheStyleDrawsThem()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, down);
+    QFETCH(bool, focused);
+
+    Support::GameSession session;
+    QVERIFY(session.active());
+    // Drawn twice, so that the second time comes from what the first one kept.
+    for (int pass = 0; pass < 2; ++pass) {
+        StyleProbe probe(Form1);
+        probe.setGeometry(900, 500, 81, 33);
+        probe.setText(caption);
+        probe.show();
+        probe.setDown(down);
+        if (focused)
+            probe.setFocus();
+        QTRY_COMPARE(probe.hasFocus(), focused);
+        QCOMPARE(probe.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 probe.DrawnByStyle().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 void LayoutTest::scalesToDensity_data()

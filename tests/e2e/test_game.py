@@ -126,6 +126,7 @@ class EndToEnd(unittest.TestCase):
                 form = self.main_window()
                 self.assertIn('"Form1"', self.session.prop(form, "WM_NAME"))
                 self.assertIn("Icon (32 x 32)", self.session.x("xprop", "-id", str(form), "_NET_WM_ICON"))
+                game.wait_text("frame", "Form1")
                 game.wait_text("label", "Vítej...")
                 self.assertEqual(game.showing_buttons(), 69)
                 self.session.key(form, "alt+F4")
