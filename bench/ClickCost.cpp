@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
     const qint64 elapsed = timer.nsecsElapsed();
     const long after = ResidentKilobytes();
     if (ClickCount - countBefore != double(clicks)) {
-        std::fprintf(stderr, "counted %.0f clicks, expected %ld\n", ClickCount - countBefore, clicks);
+        std::fprintf(stderr, "counted %.0f clicks, expected %ld\n", ClickCount - countBefore,
+                     clicks);
         return 1;
     }
     std::printf("clicks %ld\nclicks_per_second %.0f\nrss_before_kb %ld\nrss_after_kb %ld\n", clicks,

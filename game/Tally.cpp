@@ -3,7 +3,8 @@
 double ClickCount = 0;
 
 namespace {
-const char Greeting[] = "Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím";
+const char Greeting[] =
+    "Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím";
 const char FarewellHead[] = "Právě jste se proklikal na konec. Přitom jste kliknul ";
 const char FarewellTail[] = "x :D. NAVIDĚNOU!!!";
 } // namespace

@@ -15,18 +15,18 @@ TApplication g_application;
 
 // Without a display Qt would abort with a core dump; the user gets one readable line instead.
 // Everything Qt says while it starts is held back until it is clear whether it started.
-QStringList g_startupMessages;
+QList<std::pair<QtMsgType, QString>> g_startupMessages;
 QByteArray g_programName;
 
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type != QtFatalMsg) {
-        g_startupMessages << message;
+        g_startupMessages.append({type, message});
         return;
     }
-    std::fprintf(stderr,
-                 "%s: cannot open a display for the game window; start it from a desktop session.\n",
-                 g_programName.constData());
+    std::fprintf(
+        stderr, "%s: cannot open a display for the game window; start it from a desktop session.\n",
+        g_programName.constData());
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
 }
@@ -70,16 +70,17 @@ void TApplication::Initialize(int argc, char *argv[])
         const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
         m_ownApplication = std::make_unique<QApplication>(m_argc, m_argv);
         qInstallMessageHandler(previous);
-        for (const QString &message : std::exchange(g_startupMessages, {}))
-            qWarning("%s", qUtf8Printable(message));
+        for (const auto &[type, message] : std::exchange(g_startupMessages, {}))
+            qt_message_output(type, QMessageLogContext(), message);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     QAccessible::installFactory(AccessibleForm);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // Stand-ins chosen for the fonts forms ask for by name where those are not installed: a
     // plain sans whose 11-pixel text is 13 pixels high, and a casual hand for the display face.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Kristen ITC"),
                                {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
     QFont classic(QStringLiteral("MS Sans Serif"));

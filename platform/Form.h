@@ -3,7 +3,12 @@
 #include <QRect>
 #include <QWidget>
 
-enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TWindowState
+{
+    wsNormal,
+    wsMinimized,
+    wsMaximized
+};
 
 namespace Screen {
 // The density forms are scaled to: the primary screen's unless set (tests pin it); 0 unsets.

@@ -25,7 +25,15 @@ QString FarewellFor(qint64 count);
 // cancel it.
 QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act);
 
-enum class Dismissal { OkClicked, Enter, KeypadEnter, Space, Escape, CloseButton };
+enum class Dismissal
+{
+    OkClicked,
+    Enter,
+    KeypadEnter,
+    Space,
+    Escape,
+    CloseButton
+};
 void Dismiss(QWidget *box, Dismissal how);
 
 // A primary click through the window, so that the window decides which widget gets it.

@@ -14,7 +14,12 @@ namespace {
 
 struct Step
 {
-    enum Kind { Click, DoubleClick, PressThenRelease } kind = Click;
+    enum Kind
+    {
+        Click,
+        DoubleClick,
+        PressThenRelease
+    } kind = Click;
     QPoint at;
     Qt::MouseButton button = Qt::LeftButton;
     QPoint releaseAt;
@@ -280,8 +285,11 @@ void ClicksTest::peelingThePileAtOnePoint()
     QVERIFY(session.active());
     QString farewell;
     for (int click = 0; click <= over && farewell.isEmpty(); ++click) {
-        farewell = Farewell([] { Perform({Step::Click, OnButton1Centre, Qt::LeftButton, {}}); },
-                            how);
+        farewell = Farewell(
+            [] {
+                Perform({Step::Click, OnButton1Centre, Qt::LeftButton, {}});
+            },
+            how);
     }
     QCOMPARE(farewell, FarewellFor(over + 1));
     QCOMPARE(Support::HiddenDecoys(), over);
@@ -312,8 +320,9 @@ void ClicksTest::everyDecoyGone()
     Perform({Step::Click, ButtonNo(57)->geometry().center(), Qt::LeftButton, {}});
     Perform({Step::Click, OnBareWindow, Qt::LeftButton, {}});
     QCOMPARE(ClickCount, 70.0);
-    const QString farewell =
-        Farewell([] { Perform({Step::Click, OnButton1Centre, Qt::LeftButton, {}}); });
+    const QString farewell = Farewell([] {
+        Perform({Step::Click, OnButton1Centre, Qt::LeftButton, {}});
+    });
     QCOMPARE(farewell, FarewellFor(71));
 }
 
@@ -336,8 +345,8 @@ void ClicksTest::eachDecoyHidesOnlyItself()
 void ClicksTest::randomPlay()
 {
     // The farewell count is always decoys hidden + counted clicks on the bare window + 1.
-    const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return,
-                            Qt::Key_Escape, Qt::Key_A};
+    const Qt::Key keys[] = {Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Space,
+                            Qt::Key_Return, Qt::Key_Escape,  Qt::Key_A};
     const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
                                        Qt::RightButton, Qt::MiddleButton};
     for (quint32 seed = 1; seed <= 40; ++seed) {

@@ -160,10 +160,10 @@ void LayoutTest::radioGroup()
     QCOMPARE(group->title(), QString::fromUtf8("Momentální stav"));
     QCOMPARE(group->ItemIndex(), -1);
 
-    const QStringList items = QString::fromUtf8(
-                                  "jsem pako|blbec|osel|co se děje?|nevím si rady|asi se zblázním|"
-                                  "kokot|balim to tu !!!!|Alt+F4|nazdar!!!|hurá, už vím|mám to!")
-                                  .split(QLatin1Char('|'));
+    const QStringList items =
+        QString::fromUtf8("jsem pako|blbec|osel|co se děje?|nevím si rady|asi se zblázním|"
+                          "kokot|balim to tu !!!!|Alt+F4|nazdar!!!|hurá, už vím|mám to!")
+            .split(QLatin1Char('|'));
     QCOMPARE(group->Items(), items);
     const QList<QRadioButton *> buttons = group->Buttons();
     QCOMPARE(buttons.size(), 12);
@@ -242,8 +242,10 @@ void LayoutTest::button1IsCoveredByExactlyTheDecoysOverIt()
                 Support::ClickAt(Support::FormWindow(), {x, y}, Qt::RightButton);
                 QVERIFY2(recorder.receiver == topmost,
                          qPrintable(QStringLiteral("%1,%2 went to %3, not %4")
-                                        .arg(x).arg(y)
-                                        .arg(recorder.receiver ? recorder.receiver->objectName() : "nothing",
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(recorder.receiver ? recorder.receiver->objectName()
+                                                               : "nothing",
                                              topmost->objectName())));
                 if (topmost != Form1->Button1)
                     found << topmost;
@@ -366,7 +368,8 @@ void LayoutTest::scalesToDensity()
 
     const int room = group.height() - measured - 5;
     const QRadioButton *first = Form1->RadioGroup1->Buttons().first();
-    QCOMPARE(first->geometry(), QRect(8, measured + 1 + room % 12 / 2, group.width() - 10, room / 12));
+    QCOMPARE(first->geometry(),
+             QRect(8, measured + 1 + room % 12 / 2, group.width() - 10, room / 12));
 }
 
 void LayoutTest::scalesByMeasuredTextHeight()

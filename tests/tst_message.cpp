@@ -82,8 +82,12 @@ void MessageTest::looksLikeAMessageBox()
     const QPoint offCentre = frame.center() - screen.center();
     QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
              qPrintable(QStringLiteral("box %1,%2 %3x%4 on %5x%6")
-                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-                            .arg(screen.width()).arg(screen.height())));
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
     if (wraps >= 0)
         QCOMPARE(labelHeight > lineHeight, wraps == 1);
 }

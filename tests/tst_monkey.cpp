@@ -75,12 +75,12 @@ void MonkeyTest::play()
     qInfo("replay with MONKEY_SEED=%u", seed);
     const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
                                        Qt::RightButton, Qt::MiddleButton};
-    const Qt::Key keys[] = {Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return,
-                            Qt::Key_Enter,  Qt::Key_Escape,  Qt::Key_Down,  Qt::Key_Up,
-                            Qt::Key_A,      Qt::Key_F4,      Qt::Key_Alt,   Qt::Key_Left};
-    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::NoModifier, Qt::NoModifier,
-                                               Qt::ShiftModifier, Qt::ControlModifier,
-                                               Qt::AltModifier};
+    const Qt::Key keys[] = {Qt::Key_Tab,   Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return,
+                            Qt::Key_Enter, Qt::Key_Escape,  Qt::Key_Down,  Qt::Key_Up,
+                            Qt::Key_A,     Qt::Key_F4,      Qt::Key_Alt,   Qt::Key_Left};
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier,      Qt::NoModifier,
+                                               Qt::NoModifier,      Qt::ShiftModifier,
+                                               Qt::ControlModifier, Qt::AltModifier};
 
     qint64 event = 0;
     int games = 0;
@@ -114,23 +114,24 @@ void MonkeyTest::play()
                     Form1->resize(200 + random.bounded(1000), 150 + random.bounded(800));
             } else {
                 // Mostly over the pile, the label and the group; anywhere in the window else.
-                const QRect area = random.bounded(10) < 7 ? Form1->rect() & QRect(0, 0, 880, 440)
-                                                          : Form1->rect();
+                const QRect area =
+                    random.bounded(10) < 7 ? Form1->rect() & QRect(0, 0, 880, 440) : Form1->rect();
                 const QPoint at(area.x() + random.bounded(area.width()),
                                 area.y() + random.bounded(area.height()));
                 const Qt::MouseButton button = buttons[random.bounded(int(std::size(buttons)))];
                 const bool left = button == Qt::LeftButton;
-                const auto bareAt = [&] { return Form1->rect().contains(at) && !Form1->childAt(at); };
+                const auto bareAt = [&] {
+                    return Form1->rect().contains(at) && !Form1->childAt(at);
+                };
                 // A synthetic double-click goes on into the closed window when its first click
                 // ends the game, which no window system would deliver.
                 if (random.bounded(10) == 0 && Form1->childAt(at) != Form1->Button1) {
                     // The first press of a double-click may bare the window for the second.
                     const bool bareFirst = bareAt();
                     const QWidget *first = Form1->childAt(at);
-                    const bool baresSecond = qobject_cast<const TButton *>(first) &&
-                                             first != Form1->Button1 &&
-                                             Form1->rect().contains(at) &&
-                                             !TopmostWithout(at, first);
+                    const bool baresSecond =
+                        qobject_cast<const TButton *>(first) && first != Form1->Button1 &&
+                        Form1->rect().contains(at) && !TopmostWithout(at, first);
                     QTest::mouseDClick(window, button, Qt::NoModifier, at);
                     what = QStringLiteral("double %1 at %2,%3").arg(button).arg(at.x()).arg(at.y());
                     if (left && Form1->isVisible())
@@ -149,8 +150,11 @@ void MonkeyTest::play()
             if (Form1->isVisible()) {
                 QVERIFY2(ClickCount == double(HiddenDecoys() + bareClicks),
                          qPrintable(QStringLiteral("%1: %2 counted after %3, expected %4 + %5")
-                                        .arg(where).arg(ClickCount).arg(what)
-                                        .arg(HiddenDecoys()).arg(bareClicks)));
+                                        .arg(where)
+                                        .arg(ClickCount)
+                                        .arg(what)
+                                        .arg(HiddenDecoys())
+                                        .arg(bareClicks)));
             }
         }
 
@@ -158,7 +162,10 @@ void MonkeyTest::play()
         if (!Form1->isVisible()) {
             QVERIFY2(farewell == FarewellFor(HiddenDecoys() + bareClicks + 1),
                      qPrintable(QStringLiteral("seed %1, game %2, before event %3: %4")
-                                    .arg(seed).arg(games).arg(event).arg(farewell)));
+                                    .arg(seed)
+                                    .arg(games)
+                                    .arg(event)
+                                    .arg(farewell)));
         }
     }
     qInfo("seed %u: %lld events in %d games", seed, events, games);

@@ -55,8 +55,9 @@ void TallyTest::farewell()
     QFETCH(QString, countText);
 
     ClickCount = count;
-    QCOMPARE(FarewellText(), QString::fromUtf8("Právě jste se proklikal na konec. Přitom jste kliknul ") + countText +
-                                 QString::fromUtf8("x :D. NAVIDĚNOU!!!"));
+    QCOMPARE(FarewellText(),
+             QString::fromUtf8("Právě jste se proklikal na konec. Přitom jste kliknul ") +
+                 countText + QString::fromUtf8("x :D. NAVIDĚNOU!!!"));
     QCOMPARE(ClickCount, count);
 }
 

@@ -82,15 +82,24 @@ void TextTest::applicationTitle_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("upper case with extension") << "GAME.EXE" << "Game";
-    QTest::newRow("our own name") << "Project1" << "Project1";
-    QTest::newRow("all capitals") << "PROJECT1" << "Project1";
-    QTest::newRow("several dots") << "my.Game.v2.exe" << "my";
-    QTest::newRow("absolute path") << "/usr/games/GAME.EXE" << "Game";
-    QTest::newRow("dotted directory") << "/opt/some.dir/Project1" << "Project1";
-    QTest::newRow("accented letters") << "/tmp/ŽOLÍK.EXE" << "Žolík";
-    QTest::newRow("leading dot") << ".hidden" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("upper case with extension") << "GAME.EXE"
+                                               << "Game";
+    QTest::newRow("our own name") << "Project1"
+                                  << "Project1";
+    QTest::newRow("all capitals") << "PROJECT1"
+                                  << "Project1";
+    QTest::newRow("several dots") << "my.Game.v2.exe"
+                                  << "my";
+    QTest::newRow("absolute path") << "/usr/games/GAME.EXE"
+                                   << "Game";
+    QTest::newRow("dotted directory") << "/opt/some.dir/Project1"
+                                      << "Project1";
+    QTest::newRow("accented letters") << "/tmp/ŽOLÍK.EXE"
+                                      << "Žolík";
+    QTest::newRow("leading dot") << ".hidden"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TextTest::applicationTitle()
