@@ -81,6 +81,15 @@ void Dismiss(QWidget *box, Dismissal how)
     }
 }
 
+void DismissalRows(std::initializer_list<Dismissal> ways)
+{
+    static const char *const names[] = {"OK clicked", "Enter",  "keypad Enter",
+                                        "Space",      "Escape", "close button"};
+    QTest::addColumn<Dismissal>("how");
+    for (Dismissal how : ways)
+        QTest::newRow(names[int(how)]) << how;
+}
+
 void ClickAt(QWindow *window, QPoint pos, Qt::MouseButton button)
 {
     QTest::mouseClick(window, button, Qt::NoModifier, pos);

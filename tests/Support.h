@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QMetaType>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
 
 class QWidget;
 class QWindow;
@@ -35,6 +37,10 @@ enum class Dismissal
     CloseButton
 };
 void Dismiss(QWidget *box, Dismissal how);
+// A column "how" of a _data table, with a row for each way given.
+void DismissalRows(std::initializer_list<Dismissal> ways = {Dismissal::OkClicked, Dismissal::Enter,
+                                                            Dismissal::Escape,
+                                                            Dismissal::CloseButton});
 
 // A primary click through the window, so that the window decides which widget gets it.
 void ClickAt(QWindow *window, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
@@ -57,3 +63,5 @@ private:
 };
 
 } // namespace Support
+
+Q_DECLARE_METATYPE(Support::Dismissal)

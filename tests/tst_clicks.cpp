@@ -85,7 +85,6 @@ QString Farewell(const std::function<void()> &finalInput, Dismissal how = Dismis
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
-Q_DECLARE_METATYPE(Support::Dismissal)
 
 class ClicksTest : public QObject
 {
@@ -262,11 +261,7 @@ void ClicksTest::focusAfterAHiddenDecoy()
 
 void ClicksTest::peelingThePileAtOnePoint_data()
 {
-    QTest::addColumn<Dismissal>("how");
-    QTest::newRow("OK clicked") << Dismissal::OkClicked;
-    QTest::newRow("Enter") << Dismissal::Enter;
-    QTest::newRow("Escape") << Dismissal::Escape;
-    QTest::newRow("close button") << Dismissal::CloseButton;
+    Support::DismissalRows();
 }
 
 void ClicksTest::peelingThePileAtOnePoint()

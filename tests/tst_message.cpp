@@ -10,8 +10,6 @@
 
 using Support::Dismissal;
 
-Q_DECLARE_METATYPE(Support::Dismissal)
-
 class MessageTest : public QObject
 {
     Q_OBJECT
@@ -94,13 +92,8 @@ void MessageTest::looksLikeAMessageBox()
 
 void MessageTest::everyWayDismisses_data()
 {
-    QTest::addColumn<Dismissal>("how");
-    QTest::newRow("OK clicked") << Dismissal::OkClicked;
-    QTest::newRow("Enter") << Dismissal::Enter;
-    QTest::newRow("keypad Enter") << Dismissal::KeypadEnter;
-    QTest::newRow("Space") << Dismissal::Space;
-    QTest::newRow("Escape") << Dismissal::Escape;
-    QTest::newRow("close button") << Dismissal::CloseButton;
+    Support::DismissalRows({Dismissal::OkClicked, Dismissal::Enter, Dismissal::KeypadEnter,
+                            Dismissal::Space, Dismissal::Escape, Dismissal::CloseButton});
 }
 
 void MessageTest::everyWayDismisses()

@@ -9,8 +9,6 @@
 
 using Support::Dismissal;
 
-Q_DECLARE_METATYPE(Support::Dismissal)
-
 class StartupTest : public QObject
 {
     Q_OBJECT
@@ -30,11 +28,7 @@ void StartupTest::initTestCase()
 
 void StartupTest::greetingComesFirst_data()
 {
-    QTest::addColumn<Dismissal>("how");
-    QTest::newRow("OK clicked") << Dismissal::OkClicked;
-    QTest::newRow("Enter") << Dismissal::Enter;
-    QTest::newRow("Escape") << Dismissal::Escape;
-    QTest::newRow("close button") << Dismissal::CloseButton;
+    Support::DismissalRows();
 }
 
 void StartupTest::greetingComesFirst()
