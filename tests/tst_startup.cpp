@@ -9,6 +9,20 @@
 
 using Support::Dismissal;
 
+namespace {
+
+// A form that looks for itself through the variable it is being created into.
+class SelfAware;
+SelfAware *g_selfAware = nullptr;
+class SelfAware : public TForm
+{
+public:
+    SelfAware() : reachableWhileBuilt(g_selfAware == this) {}
+    const bool reachableWhileBuilt;
+};
+
+} // namespace
+
 class StartupTest : public QObject
 {
     Q_OBJECT
@@ -19,6 +33,7 @@ private slots:
     void greetingComesFirst_data();
     void greetingComesFirst();
     void closingMainWindowEndsRunQuietly();
+    void formIsReachableWhileItIsBuilt();
 };
 
 void StartupTest::initTestCase()
@@ -98,6 +113,17 @@ void StartupTest::closingMainWindowEndsRunQuietly()
             std::none_of(QApplication::topLevelWidgets().cbegin(),
                          QApplication::topLevelWidgets().cend(),
                          [](QWidget *w) { return w->isVisible(); }));
+}
+
+void StartupTest::formIsReachableWhileItIsBuilt()
+{
+    Application->CreateForm(g_selfAware);
+    QVERIFY(g_selfAware);
+    QVERIFY(g_selfAware->reachableWhileBuilt);
+    QCOMPARE(Application->MainForm(), g_selfAware);
+    g_selfAware->Close();
+    QCOMPARE(Application->Run(), 0);
+    QCOMPARE(Application->MainForm(), nullptr);
 }
 
 QTEST_MAIN(StartupTest)
