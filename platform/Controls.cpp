@@ -93,8 +93,7 @@ void TButton::paintEvent(QPaintEvent *)
                             .arg(option.state.toInt())
                             .arg(option.features.toInt())
                             .arg(option.palette.cacheKey())
-                            .arg(option.fontMetrics.height())
-                            .arg(font().key() + QLatin1Char('/') + text());
+                            .arg(font().key(), option.text);
     QPixmap look;
     if (!QPixmapCache::find(key, &look)) {
         const qreal ratio = devicePixelRatio();
