@@ -1,6 +1,8 @@
 // Decoy clicks through the window's hit-testing, each followed by the repaint it causes, on the
 // offscreen platform; the decoys are shown again between rounds. Prints clicks per second and
 // the resident memory before and after.
+#include "Application.h"
+#include "Tally.h"
 #include "Unit1.h"
 
 #include <QApplication>

@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "Message.h"
+#include "Tally.h"
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *owner) : TForm(owner)

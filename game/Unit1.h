@@ -1,10 +1,7 @@
 #pragma once
 
-#include "Application.h"
 #include "Controls.h"
 #include "Form.h"
-#include "Message.h"
-#include "Tally.h"
 #include "ui_Unit1.h"
 
 class TForm1 : public TForm, public Ui::TForm1

@@ -1,17 +1,42 @@
 #include "Application.h"
 
+#include "Message.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 TApplication g_application;
+
+// What the error box says of an exception that is not a standard one and so carries no message.
+const char UnknownErrorText[] = "Nastala neznámá chyba.";
+
+// Every event, in the main loop and in the nested loops of modal boxes, passes through here: the
+// one place where an exception that escapes a handler can be caught before it reaches the
+// toolkit, which would end the process.
+class GuardedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            Application->HandleException(std::current_exception());
+            return false;
+        }
+    }
+};
 
 // Without a display Qt would abort with a core dump; the user gets one readable line instead.
 // Everything Qt says while it starts is held back until it is clear whether it started.
@@ -23,6 +48,20 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
     if (type != QtFatalMsg) {
         g_startupMessages.append({type, message});
         return;
+    }
+    // Only a missing display gets the friendly line; any other failure to start (a missing
+    // platform plugin, say) reaches the user as the toolkit tells it.
+    const bool noDisplay =
+        std::any_of(g_startupMessages.cbegin(), g_startupMessages.cend(), [](const auto &held) {
+            return held.second.contains(QLatin1String("could not connect to display")) ||
+                   held.second.contains(QLatin1String("Failed to create wl_display"));
+        });
+    if (!noDisplay) {
+        for (const auto &held : std::exchange(g_startupMessages, {}))
+            std::fprintf(stderr, "%s\n", qPrintable(held.second));
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
     }
     std::fprintf(
         stderr, "%s: cannot open a display for the game window; start it from a desktop session.\n",
@@ -68,7 +107,7 @@ void TApplication::Initialize(int argc, char *argv[])
         // Forms scale themselves to the screen's density; the toolkit must not do it again.
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
-        m_ownApplication = std::make_unique<QApplication>(m_argc, m_argv);
+        m_ownApplication = std::make_unique<GuardedApplication>(m_argc, m_argv);
         qInstallMessageHandler(previous);
         for (const auto &[type, message] : std::exchange(g_startupMessages, {}))
             qt_message_output(type, QMessageLogContext(), message);
@@ -95,9 +134,16 @@ void TApplication::Adopt(std::unique_ptr<TForm> form)
     TForm *created = form.get();
     m_forms.push_back(std::move(form));
     created->Loaded();
-    emit created->OnCreate();
-    if (!m_mainForm)
+    try {
+        emit created->OnCreate();
+    } catch (...) {
+        HandleException(std::current_exception());
+        ShowPendingErrors();
+    }
+    if (!m_mainForm) {
         m_mainForm = created;
+        QObject::connect(created, &TForm::Closed, created, [this] { Terminate(); });
+    }
 }
 
 int TApplication::Run()
@@ -124,8 +170,60 @@ void TApplication::Terminate()
         QCoreApplication::exit(0);
 }
 
-void TApplication::FormClosed(TForm *form)
+namespace {
+
+String ErrorText(std::exception_ptr error)
 {
-    if (form == m_mainForm)
-        Terminate();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &exception) {
+        return String::fromUtf8(exception.what());
+    } catch (...) {
+        return String::fromUtf8(UnknownErrorText);
+    }
+}
+
+// The last resort when even the error box fails: one line on standard error.
+void ReportUnshown(const char *text) noexcept
+{
+    std::fprintf(stderr, "%s: %s\n", g_programName.constData(), text);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void TApplication::HandleException(std::exception_ptr error) noexcept
+{
+    try {
+        String text = ErrorText(error);
+        // A failure of the error box itself, or while it is open, is not shown in another one.
+        if (m_showingError) {
+            ReportUnshown(text.toLocal8Bit().constData());
+            return;
+        }
+        m_pendingErrors.push_back(std::move(text));
+        // Shown once the failed event is over: it may have been a paint or a press in progress.
+        if (m_pendingErrors.size() == 1)
+            QMetaObject::invokeMethod(
+                qApp, [this] { ShowPendingErrors(); }, Qt::QueuedConnection);
+    } catch (...) {
+        ReportUnshown(UnknownErrorText);
+    }
+}
+
+void TApplication::ShowPendingErrors() noexcept
+{
+    if (m_showingError)
+        return;
+    m_showingError = true;
+    while (!m_pendingErrors.empty()) {
+        const String text = std::move(m_pendingErrors.front());
+        m_pendingErrors.erase(m_pendingErrors.begin());
+        try {
+            ShowErrorMessage(text);
+        } catch (...) {
+            ReportUnshown(text.toLocal8Bit().constData());
+        }
+    }
+    m_showingError = false;
 }

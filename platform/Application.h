@@ -3,6 +3,7 @@
 #include "Form.h"
 #include "Text.h"
 
+#include <exception>
 #include <memory>
 #include <new>
 #include <vector>
@@ -46,10 +47,13 @@ public:
     String Title() const { return m_title; }
     TForm *MainForm() const { return m_mainForm; }
 
-    void FormClosed(TForm *form);
+    // An exception that escaped a handler: shown in the error box once the handler's event is
+    // over, and the loop goes on. Never throws.
+    void HandleException(std::exception_ptr error) noexcept;
 
 private:
     void Adopt(std::unique_ptr<TForm> form);
+    void ShowPendingErrors() noexcept;
 
     std::unique_ptr<QApplication> m_ownApplication;
     std::vector<std::unique_ptr<TForm>> m_forms;
@@ -57,6 +61,8 @@ private:
     String m_title;
     bool m_running = false;
     bool m_terminated = false;
+    std::vector<String> m_pendingErrors;
+    bool m_showingError = false;
     int m_argc = 1;
     char *m_argv[2] = {};
 };

@@ -71,6 +71,11 @@ void TButton::setVisible(bool visible)
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
+    // Alt+Space belongs to the window menu, not to the focused button.
+    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::AltModifier)) {
+        event->ignore();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter &&
         !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
@@ -87,20 +92,23 @@ void TButton::paintEvent(QPaintEvent *)
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QString key = QStringLiteral("TButton/%1x%2/%3/%4/%5/%6/%7")
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("TButton/%1x%2@%3/%4/%5/%6/%7/%8")
                             .arg(width())
                             .arg(height())
+                            .arg(ratio)
                             .arg(option.state.toInt())
                             .arg(option.features.toInt())
                             .arg(option.palette.cacheKey())
                             .arg(font().key(), option.text);
     QPixmap look;
     if (!QPixmapCache::find(key, &look)) {
-        const qreal ratio = devicePixelRatio();
-        look = QPixmap(size() * ratio);
+        look = QPixmap((QSizeF(size()) * ratio).toSize());
         look.setDevicePixelRatio(ratio);
         look.fill(Qt::transparent);
+        // A painter on a pixmap starts with the application's font, not the button's.
         QStylePainter painter(&look, this);
+        painter.setFont(font());
         painter.drawControl(QStyle::CE_PushButton, option);
         painter.end();
         QPixmapCache::insert(key, look);

@@ -1,33 +1,16 @@
 #include "Form.h"
 
-#include "Application.h"
+#include "Arithmetic.h"
 #include "Controls.h"
-#include "Text.h"
+#include "Screen.h"
+#include "WindowFrame.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
-#include <cmath>
 #include <cstdlib>
-
-namespace {
-int g_pixelsPerInch = 0;
-}
-
-int Screen::PixelsPerInch()
-{
-    if (g_pixelsPerInch > 0)
-        return g_pixelsPerInch;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
-}
-
-void Screen::SetPixelsPerInch(int pixelsPerInch)
-{
-    g_pixelsPerInch = pixelsPerInch;
-}
 
 TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window)
 {
@@ -52,7 +35,7 @@ void TForm::SetWindowState(TWindowState state)
 
 void TForm::Loaded()
 {
-    m_designSize = size();
+    m_designedBounds = QRect(QPoint(m_left, m_top), size());
     move(m_left, m_top);
 
     if (m_fontHeight != 0) {
@@ -86,101 +69,63 @@ void TForm::ScaleChildren(int numerator, int denominator)
     }
 }
 
-// The definition gives the restored window's outer bounds, frame included. A window manager frames
-// a maximized window differently and tells the restored frame only once it has restored the
-// window, so the bounds are fitted from then on, as its answers come in, until they match.
-void TForm::FitRestoredBounds()
+void TForm::setVisible(bool visible)
 {
-    const QRect designed(m_left, m_top, m_designSize.width(), m_designSize.height());
-    if (!windowHandle() || designed.isEmpty() || frameGeometry() == designed ||
-        ++m_fitAttempts > MaxFitAttempts) {
-        m_fitting = false;
-        return;
+    if (visible && !m_placed && isWindow() && !m_designedBounds.isEmpty()) {
+        m_placed = true;
+        PlaceInFrame();
     }
-    const QMargins frame = windowHandle()->frameMargins();
-    resize(designed.width() - frame.left() - frame.right(),
-           designed.height() - frame.top() - frame.bottom());
-    move(designed.topLeft());
+    QWidget::setVisible(visible);
 }
 
-bool TForm::event(QEvent *event)
+// The definition gives the restored window's outer bounds. The manager's frame is learnt before
+// the window is first mapped, so the client area is set once to fill those bounds exactly; the
+// manager keeps that geometry and restores the window to it.
+void TForm::PlaceInFrame()
 {
-    const bool handled = QWidget::event(event);
-    if (m_fitting && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        size() != m_maximizedSize)
-        FitRestoredBounds();
-    return handled;
+    // The native window is made in the normal state, so that it keeps this geometry as the one
+    // to restore to.
+    const Qt::WindowStates state = windowState();
+    setWindowState(Qt::WindowNoState);
+    create();
+    const QRect client = m_designedBounds - WindowFrame::ExpectedFrame(windowHandle());
+    setGeometry(client);
+    windowHandle()->setGeometry(client);
+    setWindowState(state);
+    // With no manager to maximize the window, it covers the work area itself.
+    if (isMaximized() && !WindowFrame::ManagerPresent()) {
+        if (const QScreen *shown = screen())
+            setGeometry(shown->availableGeometry());
+    }
 }
 
 void TForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Which widget a press lands on is decided per window; a double-click counts as one click
-    // only when both presses landed on the bare form.
-    if (!m_watchingWindow && windowHandle()) {
-        windowHandle()->installEventFilter(this);
-        m_watchingWindow = true;
-    }
-}
-
-bool TForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // The window sees the second press of a double-click, then the double-click itself.
-    if (watched == windowHandle()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            m_previousPressOnForm = m_lastPressOnForm;
-            m_lastPressOnForm = mouse->button() == Qt::LeftButton &&
-                                childAt(mouse->position().toPoint()) == nullptr;
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            m_doubleClickOnForm = m_previousPressOnForm && m_lastPressOnForm;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    m_clicks->Watch();
 }
 
 void TForm::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pressed = true;
+    m_clicks->Pressed(*event);
     event->accept();
 }
 
 void TForm::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (m_doubleClickOnForm) {
-        // The second press of a double-click: the first one has already counted.
-        if (event->button() == Qt::LeftButton)
-            m_pressed = false;
-        event->accept();
-        return;
-    }
-    mousePressEvent(event);
+    m_clicks->DoubleClicked(*event);
+    event->accept();
 }
 
 void TForm::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (event->button() != Qt::LeftButton || !m_pressed)
-        return;
-    m_pressed = false;
-    if (rect().contains(event->position().toPoint()))
+    if (m_clicks->Released(*event))
         emit OnClick();
-}
-
-void TForm::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !m_boundsFitted &&
-        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-        m_boundsFitted = true;
-        m_fitting = true;
-        m_maximizedSize = size();
-    }
 }
 
 void TForm::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    Application->FormClosed(this);
+    emit Closed();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BareClicks.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -9,12 +11,6 @@ enum TWindowState
     wsMinimized,
     wsMaximized
 };
-
-namespace Screen {
-// The density forms are scaled to: the primary screen's unless set (tests pin it); 0 unsets.
-int PixelsPerInch();
-void SetPixelsPerInch(int pixelsPerInch);
-} // namespace Screen
 
 // A top-level window built from a form definition. The definition sets the dynamic properties
 // below; Loaded() then applies what depends on the screen, before OnCreate fires.
@@ -36,39 +32,31 @@ public:
     void Close() { close(); }
 
     void Loaded();
+    void setVisible(bool visible) override;
 
 signals:
     void OnCreate();
     void OnClick();
+    void Closed();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ScaleChildren(int numerator, int denominator);
-    void FitRestoredBounds();
+    void PlaceInFrame();
 
     int m_left = 0;
     int m_top = 0;
     int m_fontHeight = 0;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
-    QSize m_designSize;
-    QSize m_maximizedSize;
-    static constexpr int MaxFitAttempts = 4;
-    bool m_boundsFitted = false;
-    bool m_fitting = false;
-    int m_fitAttempts = 0;
-    bool m_watchingWindow = false;
-    bool m_pressed = false;
-    bool m_previousPressOnForm = false;
-    bool m_lastPressOnForm = false;
-    bool m_doubleClickOnForm = false;
+    // The restored window's outer bounds, frame included, as the definition gives them.
+    QRect m_designedBounds;
+    bool m_placed = false;
+    BareClicks *m_clicks = new BareClicks(this);
 };

@@ -7,6 +7,3 @@ using String = QString;
 // General format with 15 significant digits: plain digits up to 10^15, exponent form beyond.
 // Always '.' as the decimal separator and no digit grouping, whatever the user's locale.
 String FloatToStr(double value);
-
-// number * numerator / denominator, rounded half away from zero, without intermediate overflow.
-int MulDiv(int number, int numerator, int denominator);

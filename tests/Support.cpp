@@ -1,5 +1,8 @@
 #include "Support.h"
 
+#include "Application.h"
+#include "Screen.h"
+#include "Tally.h"
 #include "Unit1.h"
 
 #include <QApplication>

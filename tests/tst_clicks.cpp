@@ -1,5 +1,6 @@
 #include "Pile.h"
 #include "Support.h"
+#include "Tally.h"
 #include "Unit1.h"
 
 #include <QApplication>

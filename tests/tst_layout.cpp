@@ -1,5 +1,9 @@
+#include "Application.h"
+#include "Arithmetic.h"
 #include "Pile.h"
+#include "Screen.h"
 #include "Support.h"
+#include "Tally.h"
 #include "Unit1.h"
 #include "ui_ScaledForm.h"
 

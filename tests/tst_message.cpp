@@ -1,4 +1,7 @@
+#include "Application.h"
+#include "Message.h"
 #include "Support.h"
+#include "Tally.h"
 #include "Unit1.h"
 
 #include <QApplication>

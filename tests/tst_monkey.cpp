@@ -1,4 +1,6 @@
+#include "Application.h"
 #include "Support.h"
+#include "Tally.h"
 #include "Unit1.h"
 
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Arithmetic.h"
 #include "Text.h"
 
 #include <QTest>

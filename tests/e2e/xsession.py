@@ -19,8 +19,17 @@ def wait_for(condition, timeout=10.0, what="condition"):
         time.sleep(0.01)
 
 
+# How each window manager is started on a private server; every one is waited for through EWMH.
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], {}),
+    "metacity": (["metacity", "--replace"], {}),
+    "xfwm4": (["xfwm4", "--replace", "--compositor=off"], {}),
+    "kwin": (["kwin_x11", "--replace"], {"KWIN_COMPOSE": "N"}),
+}
+
+
 class XSession:
-    def __init__(self, width=1280, height=1024, dpi=96, window_manager=True):
+    def __init__(self, width=1280, height=1024, dpi=96, window_manager="openbox", xft_dpi=None):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
@@ -37,12 +46,23 @@ class XSession:
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
+        if xft_dpi:
+            # As desktop sessions tell programs the density.
+            subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {xft_dpi}\n", text=True,
+                           env=self.env, check=True)
         self.wm = None
         if window_manager:
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+            command, extra = WINDOW_MANAGERS[window_manager]
+            self.wm = subprocess.Popen(command, env=dict(self.env, **extra),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root"),
-                     what="the window manager")
+            wait_for(self.manager_running, timeout=30, what=f"{window_manager} to take over")
+
+    def manager_running(self):
+        """EWMH: the root names a window of the manager's, which names itself."""
+        named = re.search(r"window id # (0x[0-9a-f]+)",
+                          self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        return bool(named) and named.group(1) in self.x("xprop", "-id", named.group(1),
+                                                        "_NET_SUPPORTING_WM_CHECK")
 
     def close(self):
         for process in (self.wm, self.xvfb):
@@ -76,6 +96,17 @@ class XSession:
     def wait_gone(self, window_id, timeout=10.0):
         wait_for(lambda: "IsViewable" not in self.x("xwininfo", "-id", str(window_id)),
                  timeout, f"window {window_id} to go")
+
+    def frame_extents(self, window_id):
+        """Left, right, top and bottom of the manager's frame around the window."""
+        extents = re.findall(r"\d+", self.prop(window_id, "_NET_FRAME_EXTENTS").split("=")[-1])
+        return tuple(int(e) for e in extents) if len(extents) == 4 else (0, 0, 0, 0)
+
+    def outer_geometry(self, window_id):
+        """Absolute x, y, width and height of the window with its frame."""
+        left, right, top, bottom = self.frame_extents(window_id)
+        x, y, width, height = self.client_geometry(window_id)
+        return (x - left, y - top, width + left + right, height + top + bottom)
 
     def client_geometry(self, window_id):
         """Absolute x, y, width and height of the window's client area."""
