@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 import pyatspi
+from gi.repository import GLib
 
 from xsession import XSession, wait_for
 
@@ -70,19 +71,57 @@ class Game:
             self.process.wait()
 
 
-class EndToEnd(unittest.TestCase):
+ACCESSIBILITY_BUS = None
+
+
+def setUpModule():
+    """One accessibility bus, as a desktop session starts it, found through the session bus by the
+    tests and by the game on every private X server alike."""
+    global ACCESSIBILITY_BUS
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    ACCESSIBILITY_BUS = subprocess.Popen(
+        ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env,
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def tearDownModule():
+    ACCESSIBILITY_BUS.terminate()
+    ACCESSIBILITY_BUS.wait()
+
+
+class Alerts:
+    """What a screen reader hears: the texts of every alert as it comes up."""
+
+    def __init__(self):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self.on_activate, "window:activate")
+
+    def on_activate(self, event):
+        try:
+            if event.source.getRoleName() == "alert":
+                self.heard.append([child.name for child in event.source
+                                   if child.getRoleName() == "label"])
+        except Exception:
+            pass
+
+    def wait(self, text):
+        context = GLib.MainContext.default()
+        wait_for(lambda: context.iteration(False) or [text] in self.heard,
+                 what=f"an alert reading '{text}', heard {self.heard}")
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self.on_activate, "window:activate")
+
+
+class GameTestCase(unittest.TestCase):
+    WINDOW_MANAGER = "openbox"
+
     @classmethod
     def setUpClass(cls):
-        cls.session = XSession()
-        # The accessibility bus, as a desktop session starts it.
-        cls.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                   env=cls.session.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        cls.session = XSession(window_manager=cls.WINDOW_MANAGER)
 
     @classmethod
     def tearDownClass(cls):
-        cls.bus.terminate()
-        cls.bus.wait()
         cls.session.close()
 
     def start(self):
@@ -111,6 +150,95 @@ class EndToEnd(unittest.TestCase):
         x, y, width, height = self.session.client_geometry(box)
         self.session.click(x + width // 2, y + height - 12 - 11)
 
+
+class UnderEachWindowManager:
+    """What depends on the window manager, run once under each of them (the classes below)."""
+
+    def test_greeting_centred_and_focused_then_window_maximized(self):
+        game = self.start()
+        box = self.greet(game, read=False)
+        wait_for(lambda: self.session.x("xdotool", "getactivewindow").strip() == str(box),
+                 what="the greeting to take the focus by itself")
+        screen = (0, 0, 1280, 1024)
+        x, y, width, height = self.session.outer_geometry(box)
+        centre = (2 * x + width - screen[2], 2 * y + height - screen[3])
+        self.assertLessEqual(max(abs(c) for c in centre), 2,
+                             f"greeting frame {x},{y} {width}x{height} is not centred")
+        # Into whatever has the focus, as a player would type: the greeting, not activated first.
+        self.session.x("xdotool", "key", "Return", check=True)
+        self.main_window()
+        wait_for(lambda: game.showing_buttons() == 69, what="the 69 buttons on screen")
+
+    def test_restore_gives_the_designed_outer_bounds_every_time(self):
+        game = self.start()
+        self.greet(game, read=False)
+        self.session.x("xdotool", "key", "Return", check=True)
+        form = self.main_window()
+        state = lambda: self.session.prop(form, "_NET_WM_STATE")
+        for attempt in range(1, 6):
+            self.session.x("wmctrl", "-i", "-r", hex(form), "-b",
+                           "remove,maximized_vert,maximized_horz", check=True)
+            wait_for(lambda: "MAXIMIZED" not in state(), what="the window to be restored")
+            # The manager's answers settle; then the bounds must be the designed ones, and stay so.
+            wait_for(lambda: self.session.outer_geometry(form) == (215, 83, 928, 480),
+                     timeout=5, what=f"the designed bounds on restore {attempt}, "
+                                     f"not {self.session.outer_geometry(form)}")
+            self.session.x("wmctrl", "-i", "-r", hex(form), "-b",
+                           "add,maximized_vert,maximized_horz", check=True)
+            wait_for(lambda: "MAXIMIZED_HORZ" in state(), what="the window to be maximized again")
+
+    def test_the_managers_close_ends_the_game_quietly(self):
+        game = self.start()
+        self.greet(game, read=False)
+        self.session.x("xdotool", "key", "Escape", check=True)
+        self.session.wm_close(self.main_window())
+        # A farewell would hold the process in its modal loop.
+        self.assertEqual(game.wait_exit()[0], 0)
+
+
+class Openbox(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "openbox"
+
+
+class Metacity(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "metacity"
+
+
+class Xfwm4(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "xfwm4"
+
+
+class KWin(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "kwin"
+
+
+class NoWindowManager(GameTestCase):
+    """With nothing to maximize or activate windows, the game does both itself."""
+    WINDOW_MANAGER = None
+
+    def test_a_whole_game_without_a_window_manager(self):
+        game = self.start()
+        box = self.greet(game)
+        wait_for(lambda: self.session.x("xdotool", "getwindowfocus").strip() == str(box),
+                 what="the greeting to take the focus by itself")
+        x, y, width, height = self.session.client_geometry(box)
+        self.assertLessEqual(abs(2 * x + width - 1280), 2)
+        self.assertLessEqual(abs(2 * y + height - 1024), 2)
+        self.session.x("xdotool", "key", "Return", check=True)
+        form = self.session.wait_window("Form1")
+        wait_for(lambda: self.session.client_geometry(form) == (0, 0, 1280, 1024),
+                 what="the window to cover the screen")
+        wait_for(lambda: self.session.x("xdotool", "getwindowfocus").strip() == str(form),
+                 what="the window to take the focus")
+        self.session.x("xdotool", "key", "Return", check=True)
+        game.wait_text("label", FAREWELL.format(1))
+        self.session.x("xdotool", "key", "Return", check=True)
+        self.assertEqual(game.wait_exit()[0], 0)
+
+
+class EndToEnd(GameTestCase):
+    """The game played through on openbox."""
+
     def test_greeting_first_then_maximized_window(self):
         dismissals = {
             "OK clicked": self.press_ok,
@@ -132,24 +260,6 @@ class EndToEnd(unittest.TestCase):
                 self.session.key(form, "alt+F4")
                 self.assertEqual(game.wait_exit()[0], 0)
 
-    def test_restoring_gives_the_designed_outer_bounds(self):
-        game = self.start()
-        self.session.key(self.greet(game), "Return")
-        form = self.main_window()
-        self.session.x("wmctrl", "-i", "-r", hex(form), "-b",
-                       "remove,maximized_vert,maximized_horz", check=True)
-        wait_for(lambda: "MAXIMIZED" not in self.session.prop(form, "_NET_WM_STATE"),
-                 what="the window to be restored")
-
-        def outer_bounds():
-            extents = re.findall(r"\d+", self.session.prop(form, "_NET_FRAME_EXTENTS"))
-            left, right, top, bottom = (int(e) for e in extents)
-            x, y, width, height = self.session.client_geometry(form)
-            return (x - left, y - top, width + left + right, height + top + bottom)
-
-        wait_for(lambda: outer_bounds() == (215, 83, 928, 480),
-                 what="the designed bounds 215, 83, 928 x 480")
-
     def test_real_clicks_peel_the_pile_to_the_farewell(self):
         game = self.start()
         self.session.key(self.greet(game), "Return")
@@ -163,6 +273,17 @@ class EndToEnd(unittest.TestCase):
         game.wait_text("label", FAREWELL.format(DECOYS_OVER_BUTTON1_CENTRE + 1))
         self.press_ok(box)
         self.assertEqual(game.wait_exit(), (0, "", ""))
+
+    def test_screen_readers_hear_the_greeting_and_the_farewell(self):
+        alerts = Alerts()
+        self.addCleanup(alerts.close)
+        game = self.start()
+        alerts.wait(GREETING)
+        self.session.key(self.greet(game), "Return")
+        self.session.key(self.main_window(), "Return")
+        alerts.wait(FAREWELL.format(1))
+        self.session.key(self.session.wait_window("Project1"), "Return")
+        self.assertEqual(game.wait_exit()[0], 0)
 
     def test_enter_at_start_ends_the_game_at_once(self):
         game = self.start()
@@ -218,4 +339,4 @@ class EndToEnd(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2, argv=sys.argv[:1])
+    unittest.main(verbosity=2)
