@@ -104,8 +104,6 @@ void TApplication::Initialize(int argc, char *argv[])
         m_argv[0] = argc > 0 && argv && argv[0] ? argv[0] : fallbackName;
         m_argc = 1;
         g_programName = QFileInfo(QString::fromLocal8Bit(m_argv[0])).fileName().toLocal8Bit();
-        // Forms scale themselves to the screen's density; the toolkit must not do it again.
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
         m_ownApplication = std::make_unique<GuardedApplication>(m_argc, m_argv);
         qInstallMessageHandler(previous);
