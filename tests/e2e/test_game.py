@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 import pyatspi
+from PIL import Image
 from gi.repository import GLib
 
 from xsession import XSession, wait_for
@@ -234,6 +235,52 @@ class NoWindowManager(GameTestCase):
         game.wait_text("label", FAREWELL.format(1))
         self.session.x("xdotool", "key", "Return", check=True)
         self.assertEqual(game.wait_exit()[0], 0)
+
+
+def ink(image, box):
+    """Width and height of the dark pixels of image within box."""
+    region = image.crop(box).convert("L")
+    dark = region.point(lambda value: 255 if value < 96 else 0).getbbox()
+    return (dark[2] - dark[0], dark[3] - dark[1]) if dark else (0, 0)
+
+
+class HighDensity(unittest.TestCase):
+    """The same game at Xft.dpi 144 and at 96, compared from screenshots: everything grows by 1.5."""
+
+    def look_at(self, dpi, scratch):
+        with XSession(window_manager="openbox", xft_dpi=dpi) as session:
+            game = Game(session)
+            try:
+                box = session.wait_window("Project1")
+                session.x("import", "-window", str(box), f"{scratch}/box.png", check=True)
+                session.key(box, "Return")
+                form = session.wait_window("Form1")
+                wait_for(lambda: "MAXIMIZED_HORZ" in session.prop(form, "_NET_WM_STATE"),
+                         what="the main window to be maximized")
+                wait_for(lambda: game.showing_buttons() == 69, what="the buttons on screen")
+                session.x("import", "-window", str(form), f"{scratch}/form.png", check=True)
+            finally:
+                game.kill()
+            scale = dpi / 96
+            greeting = Image.open(f"{scratch}/box.png")
+            form = Image.open(f"{scratch}/form.png")
+            # Button67 at its designed place, inside its bevel.
+            button67 = tuple(round(v * scale) for v in (44, 44, 157, 93))
+            return {"greeting box": greeting.size,
+                    "greeting text": ink(greeting, (0, 0, greeting.size[0], greeting.size[1] // 2)),
+                    "Button67 caption": ink(form, button67)}
+
+    def test_144_dpi_is_the_96_dpi_look_scaled(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            low = self.look_at(96, scratch)
+            high = self.look_at(144, scratch)
+        for what, size in low.items():
+            for low_side, high_side in zip(size, high[what]):
+                self.assertGreater(low_side, 0, what)
+                # Within 5 %, or two pixels of rounding on small sizes.
+                self.assertAlmostEqual(high_side, low_side * 1.5,
+                                       delta=max(2, low_side * 1.5 * 0.05),
+                                       msg=f"{what}: {size} at 96 dpi, {high[what]} at 144")
 
 
 class EndToEnd(GameTestCase):
