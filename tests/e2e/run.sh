@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the end-to-end tests on a private X server, inside a session bus of their own.
+# Runs one end-to-end test file (default: test_game.py) against the game given, inside a session
+# bus of its own.
 set -euo pipefail
 export GAME=$1
 cd "$(dirname "$0")"
-exec dbus-run-session -- /usr/bin/python3 test_game.py 2>&1
+exec dbus-run-session -- /usr/bin/python3 "${2:-test_game.py}" 2>&1

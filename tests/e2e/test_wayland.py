@@ -1,0 +1,107 @@
+"""The real program on a Wayland compositor (Weston, headless), played through the accessibility
+bus as a screen reader's user would: at output scale 1, and at 2, where it must draw at the
+output's scale rather than be blown up by the compositor."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import pyatspi
+
+from test_game import FAREWELL, GREETING, accessible_tree
+from xsession import wait_for
+
+GAME = os.environ.get("GAME", "build/app/Project1")
+
+
+class Weston:
+    def __init__(self, scale):
+        self.runtime = tempfile.mkdtemp(prefix="weston-")
+        os.chmod(self.runtime, 0o700)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.env["XDG_RUNTIME_DIR"] = self.runtime
+        self.compositor = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--socket=game", "--width=1280",
+             "--height=1024", f"--scale={scale}", "--idle-time=0"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(os.path.join(self.runtime, "game")), what="Weston")
+
+    def start(self, *command):
+        env = dict(self.env, WAYLAND_DISPLAY="game", QT_QPA_PLATFORM="wayland",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", WAYLAND_DEBUG="1")
+        return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+
+    def close(self):
+        self.compositor.terminate()
+        self.compositor.wait(timeout=10)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def find(pid, role, name):
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return pyatspi.findDescendant(
+                    app, lambda node: node.getRoleName() == role and node.name == name
+                    and node.getState().contains(pyatspi.STATE_SHOWING))
+        except Exception:
+            continue
+    return None
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    action.doAction(names.index("Press"))
+
+
+class OnWayland(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        cls.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bus.terminate()
+        cls.bus.wait()
+
+    def test_a_whole_game_at_each_output_scale(self):
+        for scale in (1, 2):
+            with self.subTest(scale=scale):
+                weston = Weston(scale)
+                self.addCleanup(weston.close)
+                game = weston.start(GAME)
+                self.addCleanup(game.kill)
+                pid = game.pid
+                texts = lambda: accessible_tree(pid)
+
+                ok = wait_for(lambda: find(pid, "push button", "OK"), what="the greeting's OK")
+                shown = [(role, name) for role, name, showing in texts() if showing]
+                self.assertIn(("label", GREETING), shown)
+                self.assertNotIn(("frame", "Form1"), shown, "the main window came before the greeting")
+                press(ok)
+
+                wait_for(lambda: ("frame", "Form1", True) in texts(), what="the main window")
+                # The first "Zavřít" in the tree is Button1, the bottom of the pile. (Headless Weston
+                # has no keyboard, so no window there ever holds the keyboard focus.)
+                button1 = wait_for(lambda: find(pid, "push button", "Zavřít"), what="Button1")
+                self.assertTrue(button1.getState().contains(pyatspi.STATE_FOCUSABLE))
+                press(button1)
+
+                ok = wait_for(lambda: ("label", FAREWELL.format(1), True) in texts()
+                              and find(pid, "push button", "OK"), what="the farewell with count 1")
+                press(ok)
+                _, log = game.communicate(timeout=10)
+                self.assertEqual(game.returncode, 0)
+                scales = {line.split("set_buffer_scale(")[1].rstrip(")")
+                          for line in log.splitlines() if "set_buffer_scale(" in line}
+                self.assertEqual(scales, {str(scale)}, "surfaces not drawn at the output's scale")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
