@@ -135,8 +135,9 @@ void DensityTest::messageBoxScales()
 
     // What the box is at 96 dpi: an OK of 75 x 23, 11-pixel text, margins of 12 around text and
     // button.
-    QVERIFY2(Near(okPixels.width(), 75 * m_ratio) && Near(okPixels.height(), 23 * m_ratio),
-             qPrintable(QStringLiteral("OK is %1x%2").arg(okPixels.width()).arg(okPixels.height())));
+    QVERIFY2(
+        Near(okPixels.width(), 75 * m_ratio) && Near(okPixels.height(), 23 * m_ratio),
+        qPrintable(QStringLiteral("OK is %1x%2").arg(okPixels.width()).arg(okPixels.height())));
     QVERIFY2(qAbs(textPixels - AhojInk * m_ratio) <= PixelSlack,
              qPrintable(QStringLiteral("text ink %1 high").arg(textPixels)));
     QVERIFY(Near(boxPixels.width(), (std::max(textAdvance, 75) + 24) * m_ratio));

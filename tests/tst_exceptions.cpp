@@ -179,12 +179,12 @@ void ExceptionsTest::shownAndTheLoopGoesOn()
         break;
     }
 
-    QTRY_VERIFY2_WITH_TIMEOUT(std::any_of(seen.cbegin(), seen.cend(),
-                                          [](const SeenBox &box) { return box.icon; }),
-                              "no error box was shown", 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        std::any_of(seen.cbegin(), seen.cend(), [](const SeenBox &box) { return box.icon; }),
+        "no error box was shown", 5000);
     QTRY_VERIFY2_WITH_TIMEOUT(!QApplication::activeModalWidget(), "a box stayed open", 5000);
-    const SeenBox error = *std::find_if(seen.cbegin(), seen.cend(),
-                                        [](const SeenBox &box) { return box.icon; });
+    const SeenBox error =
+        *std::find_if(seen.cbegin(), seen.cend(), [](const SeenBox &box) { return box.icon; });
     QCOMPARE(error.caption, Application->Title());
     QCOMPARE(error.text, text);
     QCOMPARE(error.buttons, 1);
