@@ -1,18 +1,18 @@
 #include "Form.h"
 
 #include "Arithmetic.h"
+#include "BareClicks.h"
 #include "Controls.h"
 #include "Screen.h"
 #include "WindowFrame.h"
 
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include <cstdlib>
 
-TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window)
+TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window), m_clicks(new BareClicks(this))
 {
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BareClicks.h"
-
 #include <QRect>
 #include <QWidget>
+
+class BareClicks;
 
 enum TWindowState
 {
@@ -58,5 +58,5 @@ private:
     // The restored window's outer bounds, frame included, as the definition gives them.
     QRect m_designedBounds;
     bool m_placed = false;
-    BareClicks *m_clicks = new BareClicks(this);
+    BareClicks *m_clicks = nullptr;
 };

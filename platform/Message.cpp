@@ -54,6 +54,8 @@ protected:
     }
 };
 
+namespace {
+
 QAccessibleInterface *AccessibleMessageBox(const QString &className, QObject *object)
 {
     if (className == QLatin1String(MessageBox::staticMetaObject.className()) &&
@@ -62,12 +64,11 @@ QAccessibleInterface *AccessibleMessageBox(const QString &className, QObject *ob
     return nullptr;
 }
 
-namespace {
-
 void Show(const String &text, Kind kind)
 {
-    static const bool accessible = (QAccessible::installFactory(AccessibleMessageBox), true);
-    (void)accessible;
+    // Told to the accessibility layer once, before the first box.
+    [[maybe_unused]] static const bool alerts =
+        (QAccessible::installFactory(AccessibleMessageBox), true);
 
     MessageBox box(QApplication::activeWindow());
     box.setWindowTitle(Application->Title());

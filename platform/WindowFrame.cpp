@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#if PROJECT1_HAVE_XCB && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
 namespace {
@@ -116,3 +117,18 @@ QMargins WindowFrame::ExpectedFrame(QWindow *window)
     } while (!deadline.hasExpired());
     return {};
 }
+
+#else
+
+// Built without X11: every platform left draws its own frame, or has its compositor do it.
+bool WindowFrame::ManagerPresent()
+{
+    return true;
+}
+
+QMargins WindowFrame::ExpectedFrame(QWindow *window)
+{
+    return window ? window->frameMargins() : QMargins();
+}
+
+#endif

@@ -99,6 +99,7 @@ private slots:
     void keysAtStartEndTheGame();
     void enterWithModifiersDoesNothing_data();
     void enterWithModifiersDoesNothing();
+    void doubleClickFromTheLabelOntoTheWindow();
     void focusAfterAHiddenDecoy();
     void peelingThePileAtOnePoint_data();
     void peelingThePileAtOnePoint();
@@ -210,6 +211,7 @@ void ClicksTest::enterWithModifiersDoesNothing_data()
     QTest::newRow("Alt+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::AltModifier);
     QTest::newRow("Ctrl+keypad Enter")
         << Qt::Key_Enter << (Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::newRow("Alt+Space") << Qt::Key_Space << Qt::KeyboardModifiers(Qt::AltModifier);
     QTest::newRow("Escape") << Qt::Key_Escape << Qt::KeyboardModifiers();
     QTest::newRow("letter") << Qt::Key_Z << Qt::KeyboardModifiers();
     QTest::newRow("F4") << Qt::Key_F4 << Qt::KeyboardModifiers();
@@ -228,6 +230,30 @@ void ClicksTest::enterWithModifiersDoesNothing()
     QCOMPARE(ClickCount, 0.0);
     QVERIFY(Form1->isVisible());
     QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+}
+
+void ClicksTest::doubleClickFromTheLabelOntoTheWindow()
+{
+    // The label is painted on the window's own surface, so a press on it and a second press just
+    // beside it on the bare window make one double-click of one window: its second half counts
+    // no more than on the bare window alone.
+    Support::GameSession session;
+    QVERIFY(session.active());
+    const QRect label = Form1->Label1->geometry();
+    const QPoint onLabel(label.right(), label.center().y());
+    const QPoint beside = onLabel + QPoint(2, 0);
+    QCOMPARE(Form1->childAt(onLabel), Form1->Label1);
+    QCOMPARE(Form1->childAt(beside), nullptr);
+
+    QWindow *window = Support::FormWindow();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onLabel);
+    // The test library spaces its clicks apart; the second one comes within the interval.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, beside);
+    QCOMPARE(ClickCount, 0.0);
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, beside);
+    QCOMPARE(ClickCount, 1.0);
 }
 
 void ClicksTest::focusAfterAHiddenDecoy()
