@@ -1,6 +1,7 @@
-"""The real program on a Wayland compositor (Weston, headless), played through the accessibility
-bus as a screen reader's user would: at output scale 1, and at 2, where it must draw at the
-output's scale rather than be blown up by the compositor."""
+"""The real program on a Wayland compositor (Weston), played through the accessibility bus as a
+screen reader's user would: at output scale 1, and at 2, where it must draw at the output's scale
+rather than be blown up by the compositor. Headless Weston has no keyboard, so the keyboard is
+tried on a Weston nested in a private X server, whose seat takes keys typed into its window."""
 import os
 import shutil
 import subprocess
@@ -11,30 +12,40 @@ import unittest
 import pyatspi
 
 from test_game import FAREWELL, GREETING, accessible_tree
-from xsession import wait_for
+from xsession import XSession, wait_for
 
 GAME = os.environ.get("GAME", "build/app/Project1")
 
 
 class Weston:
-    def __init__(self, scale):
+    def __init__(self, scale, x_session=None):
+        """Headless, or in a window on x_session when given."""
         self.runtime = tempfile.mkdtemp(prefix="weston-")
         os.chmod(self.runtime, 0o700)
-        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        outside = x_session.env if x_session else os.environ
+        self.env = {k: v for k, v in outside.items() if k != "WAYLAND_DISPLAY"}
         self.env["XDG_RUNTIME_DIR"] = self.runtime
+        # The nested backend takes its size in output pixels, the headless one in logical ones.
+        factor = scale if x_session else 1
+        backend = ["--backend=x11-backend.so", "--use-pixman"] if x_session else [
+            "--backend=headless-backend.so"]
         self.compositor = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--socket=game", "--width=1280",
-             "--height=1024", f"--scale={scale}", "--idle-time=0"],
+            ["weston", *backend, "--socket=game", f"--width={1280 // factor}",
+             f"--height={1024 // factor}", f"--scale={scale}", "--idle-time=0"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: os.path.exists(os.path.join(self.runtime, "game")), what="Weston")
 
     def start(self, *command):
-        env = dict(self.env, WAYLAND_DISPLAY="game", QT_QPA_PLATFORM="wayland",
+        env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+        env.update(WAYLAND_DISPLAY="game", QT_QPA_PLATFORM="wayland",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", WAYLAND_DEBUG="1")
-        return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, text=True)
+        # The protocol log goes to a file: a full pipe would stall the game mid-play.
+        self.log = tempfile.TemporaryFile("w+")
+        return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=self.log)
 
     def close(self):
+        if hasattr(self, "log"):
+            self.log.close()
         self.compositor.terminate()
         self.compositor.wait(timeout=10)
         shutil.rmtree(self.runtime, ignore_errors=True)
@@ -87,8 +98,7 @@ class OnWayland(unittest.TestCase):
                 press(ok)
 
                 wait_for(lambda: ("frame", "Form1", True) in texts(), what="the main window")
-                # The first "Zavřít" in the tree is Button1, the bottom of the pile. (Headless Weston
-                # has no keyboard, so no window there ever holds the keyboard focus.)
+                # The first "Zavřít" in the tree is Button1, the bottom of the pile.
                 button1 = wait_for(lambda: find(pid, "push button", "Zavřít"), what="Button1")
                 self.assertTrue(button1.getState().contains(pyatspi.STATE_FOCUSABLE))
                 press(button1)
@@ -96,11 +106,36 @@ class OnWayland(unittest.TestCase):
                 ok = wait_for(lambda: ("label", FAREWELL.format(1), True) in texts()
                               and find(pid, "push button", "OK"), what="the farewell with count 1")
                 press(ok)
-                _, log = game.communicate(timeout=10)
-                self.assertEqual(game.returncode, 0)
-                scales = {line.split("set_buffer_scale(")[1].rstrip(")")
-                          for line in log.splitlines() if "set_buffer_scale(" in line}
-                self.assertEqual(scales, {str(scale)}, "surfaces not drawn at the output's scale")
+                self.assertEnded(game, weston, scale)
+
+    def test_button1_holds_the_keyboard_focus(self):
+        with XSession(window_manager=None) as x:
+            weston = Weston(2, x_session=x)
+            self.addCleanup(weston.close)
+            # Without a window manager, keys go to the X window under the pointer: Weston's.
+            x.x("xdotool", "mousemove", "640", "512", check=True)
+            game = weston.start(GAME)
+            self.addCleanup(game.kill)
+            pid = game.pid
+            wait_for(lambda: find(pid, "push button", "OK"), what="the greeting's OK")
+            x.x("xdotool", "key", "Return", check=True)
+
+            button1 = wait_for(lambda: find(pid, "push button", "Zavřít"), what="Button1")
+            wait_for(lambda: button1.getState().contains(pyatspi.STATE_FOCUSED),
+                     what="Button1 to hold the keyboard focus")
+            x.x("xdotool", "key", "Return", check=True)
+
+            wait_for(lambda: ("label", FAREWELL.format(1), True) in accessible_tree(pid),
+                     what="the farewell with count 1")
+            x.x("xdotool", "key", "Return", check=True)
+            self.assertEnded(game, weston, 2)
+
+    def assertEnded(self, game, weston, scale):
+        self.assertEqual(game.wait(timeout=10), 0)
+        weston.log.seek(0)
+        scales = {line.split("set_buffer_scale(")[1].strip().rstrip(")")
+                  for line in weston.log if "set_buffer_scale(" in line}
+        self.assertEqual(scales, {str(scale)}, "surfaces not drawn at the output's scale")
 
 
 if __name__ == "__main__":
