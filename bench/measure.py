@@ -72,39 +72,47 @@ def peak_memory(session, watch, command):
     return int(err.strip().splitlines()[-1]) / 1024
 
 
-with XSession(window_manager=False) as session:
-    watch = MapWatch(session)
-    try:
-        for command in programs.values():  # warm-up: caches, fonts
-            start_up(session, watch, command)
-            start_up(session, watch, command)
-        times = {name: [] for name in programs}
-        memory = {name: [] for name in programs}
-        for _ in range(runs):  # alternating, so drift hits every program alike
-            for name, command in programs.items():
-                times[name].append(start_up(session, watch, command))
-        for _ in range(max(3, runs // 3)):
-            for name, command in programs.items():
-                memory[name].append(peak_memory(session, watch, command))
-    finally:
-        watch.close()
+def measure(xft_dpi):
+    """Median start-up (ms) and peak memory (MB) of each program at one screen density."""
+    with XSession(window_manager=None, xft_dpi=xft_dpi) as session:
+        watch = MapWatch(session)
+        try:
+            for command in programs.values():  # warm-up: caches, fonts
+                start_up(session, watch, command)
+                start_up(session, watch, command)
+            times = {name: [] for name in programs}
+            memory = {name: [] for name in programs}
+            for _ in range(runs):  # alternating, so drift hits every program alike
+                for name, command in programs.items():
+                    times[name].append(start_up(session, watch, command))
+            for _ in range(max(3, runs // 3)):
+                for name, command in programs.items():
+                    memory[name].append(peak_memory(session, watch, command))
+        finally:
+            watch.close()
+    return ({name: statistics.median(values) for name, values in times.items()},
+            {name: statistics.median(values) for name, values in memory.items()})
+
 
 clicks = dict(line.split() for line in subprocess.run(
     [f"{build}/bench/click-cost", "100000"], capture_output=True, text=True, check=True,
     env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout.splitlines())
 
-floor_time = statistics.median(times["minimal Qt message box"])
-floor_memory = statistics.median(memory["minimal Qt message box"])
 lines = [
-    f"Xvfb 1280x1024 at 96 dpi, no window manager; median of {runs} alternating runs after a "
-    "warm-up; start-up is process start to the first MapNotify.",
+    f"Xvfb 1280x1024, no window manager, the density set through `Xft.dpi` as desktop sessions "
+    f"do; median of {runs} alternating runs after a warm-up; start-up is process start to the "
+    "first MapNotify.",
     "",
-    "| program | start-up (ms) | × minimal Qt | peak RSS (MB) | × minimal Qt |",
-    "|---|---|---|---|---|",
+    "| density | program | start-up (ms) | × minimal Qt | peak RSS (MB) | × minimal Qt |",
+    "|---|---|---|---|---|---|",
 ]
-for name in programs:
-    t, m = statistics.median(times[name]), statistics.median(memory[name])
-    lines.append(f"| {name} | {t:.1f} | {t / floor_time:.2f} | {m:.1f} | {m / floor_memory:.2f} |")
+for dpi in (96, 144):
+    times, memory = measure(dpi)
+    floor_time, floor_memory = times["minimal Qt message box"], memory["minimal Qt message box"]
+    for name in programs:
+        t, m = times[name], memory[name]
+        lines.append(f"| {dpi} dpi | {name} | {t:.1f} | {t / floor_time:.2f} | {m:.1f} | "
+                     f"{m / floor_memory:.2f} |")
 growth = int(clicks["rss_after_kb"]) - int(clicks["rss_before_kb"])
 lines += [
     "",
