@@ -64,9 +64,10 @@ void TallyTest::farewell()
 void TallyTest::farewellIgnoresLocale()
 {
     // A comma decimal separator and space digit grouping must not reach the count.
+    QVERIFY2(std::setlocale(LC_ALL, "cs_CZ.UTF-8"),
+             "the cs_CZ.UTF-8 locale is missing (the build compiles it; is `locales` installed?)");
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-    std::setlocale(LC_ALL, "cs_CZ.UTF-8");
     ClickCount = 1234567;
     const QString text = FarewellText();
     std::setlocale(LC_ALL, "C");

@@ -1,7 +1,9 @@
-"""The game installed as a desktop program: what `cmake --install` and the .deb put where, that
-the desktop's validators accept the metadata, that the release binary is hardened, and that the
-packaged binary starts."""
+"""The game installed as a desktop program: what `cmake --install` puts where, that the desktop's
+validators accept the metadata and the release binary is hardened; and the Debian package, built
+as Debian builds it, checked by lintian, built again elsewhere to the same bytes, installed with
+apt and started."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -10,56 +12,131 @@ import unittest
 from xsession import XSession
 
 BUILD = os.path.abspath(os.environ["BUILD_DIR"])
+SOURCE = os.path.abspath(os.environ["SOURCE_DIR"])
 APP_ID = "cz.vitej.Project1"
-FILES = [
-    "bin/Project1",
+DATA = [
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
+    "share/man/man6/Project1.6",
 ] + [f"share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png" for size in (32, 48, 64, 128, 256)]
+DEBS = ("project1_1.0.0_amd64.deb", "project1-dbgsym_1.0.0_amd64.deb")
 
 
-def run(*command):
-    return subprocess.run(command, capture_output=True, text=True, check=True).stdout
+def run(*command, **options):
+    return subprocess.run(command, capture_output=True, text=True, check=True, **options).stdout
 
 
-class Package(unittest.TestCase):
-    def setUp(self):
-        scratch = tempfile.TemporaryDirectory()
-        self.addCleanup(scratch.cleanup)
-        self.scratch = scratch.name
+def as_root(*command):
+    return run(*command) if os.geteuid() == 0 else run("sudo", "-n", *command)
 
+
+def desktop_exec(path):
+    with open(path, encoding="utf-8") as entry:
+        return next(line.split("=", 1)[1].strip() for line in entry if line.startswith("Exec="))
+
+
+def build_package(folder, check=True):
+    """Copies the sources (as checked in, plus new files not ignored) to folder and builds the
+    binary packages there as Debian does; returns the folder the packages land in."""
+    listed = run("git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard")
+    for name in filter(None, listed.split("\0")):
+        if os.path.isfile(os.path.join(SOURCE, name)):
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            shutil.copy2(os.path.join(SOURCE, name), os.path.join(folder, name))
+    env = dict(os.environ, DEB_BUILD_OPTIONS="" if check else "nocheck")
+    result = subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-b", "-jauto"], cwd=folder, env=env,
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"dpkg-buildpackage failed:\n{result.stdout[-6000:]}{result.stderr}")
+    return os.path.dirname(folder)
+
+
+class Install(unittest.TestCase):
     def test_install_puts_everything_in_its_standard_place(self):
-        prefix = os.path.join(self.scratch, "usr")
-        run("cmake", "--install", BUILD, "--prefix", prefix)
-        for path in FILES:
-            self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
-        run("desktop-file-validate", os.path.join(prefix, FILES[1]))
-        run("appstreamcli", "validate", "--no-net", os.path.join(prefix, FILES[2]))
-        icon = os.path.join(prefix, FILES[3])
-        with open(icon, "rb") as png:
-            header = png.read(24)
-        self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
-        self.assertEqual((int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")),
-                         (32, 32))
+        with tempfile.TemporaryDirectory() as scratch:
+            prefix = os.path.join(scratch, "usr")
+            run("cmake", "--install", BUILD, "--prefix", prefix)
+            for path in ["bin/Project1"] + DATA:
+                self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+            desktop = os.path.join(prefix, DATA[0])
+            run("desktop-file-validate", desktop)
+            # The configured prefix, not the one given at install time.
+            self.assertTrue(desktop_exec(desktop).endswith("/bin/Project1"))
+            run("appstreamcli", "validate", "--no-net", os.path.join(prefix, DATA[1]))
+            self.assertIn("Project1", run("man", "-l", os.path.join(prefix, DATA[2]),
+                                          env=dict(os.environ, MANWIDTH="80")))
+            with open(os.path.join(prefix, DATA[3]), "rb") as png:
+                header = png.read(24)
+            self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+            self.assertEqual((int.from_bytes(header[16:20], "big"),
+                              int.from_bytes(header[20:24], "big")), (32, 32))
 
     def test_release_binary_is_hardened(self):
         # Debian 12's C start-up files carry no control-flow marking, so no binary linked on it
         # (its own /usr/bin/ls included) shows one; everything else must pass.
         run("hardening-check", "--nocfprotection", os.path.join(BUILD, "app", "Project1"))
 
-    def test_deb_installs_and_starts(self):
-        run("cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", self.scratch)
-        debs = [name for name in os.listdir(self.scratch) if name.endswith(".deb")]
-        self.assertEqual(len(debs), 1)
-        deb = os.path.join(self.scratch, debs[0])
-        listing = run("dpkg-deb", "--contents", deb)
-        for path in FILES:
-            self.assertIn(f"./usr/{path}", listing)
-        self.assertIn("libqt6widgets6", run("dpkg-deb", "--field", deb, "Depends"))
-        root = os.path.join(self.scratch, "root")
-        run("dpkg-deb", "--extract", deb, root)
+
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="project1-deb-")
+        cls.built = build_package(os.path.join(cls.scratch, "first", "project1"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def deb(self, name=DEBS[0]):
+        return os.path.join(self.built, name)
+
+    def test_lintian_reports_no_error_or_warning(self):
+        changes = os.path.join(self.built, "project1_1.0.0_amd64.changes")
+        result = subprocess.run(["lintian", "--info", "--pedantic", "--fail-on", "error,warning",
+                                 changes], capture_output=True, text=True)
+        tags = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:", "I:", "P:")]
+        print("lintian:", *(tags or ["no tags"]), sep="\n  ", file=sys.stderr)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_a_second_build_elsewhere_is_bit_identical(self):
+        # Later, in a folder of another name and depth; the tests do not change what is built. (No
+        # space in the name: dpkg-buildflags then leaves the build path in the debugging data.)
+        second = build_package(os.path.join(self.scratch, "second-build", "deeper", "project1-1.0.0"),
+                               check=False)
+        for name in DEBS:
+            with open(self.deb(name), "rb") as first, open(os.path.join(second, name), "rb") as other:
+                self.assertTrue(first.read() == other.read(),
+                                f"{name} differs between the builds; `diffoscope "
+                                f"{self.deb(name)} {os.path.join(second, name)}` shows where")
+
+    def test_contents_follow_the_policy_for_games(self):
+        listing = run("dpkg-deb", "--contents", self.deb())
+        for path in ["games/Project1", "share/man/man6/Project1.6.gz",
+                     "share/doc/project1/copyright", "share/doc/project1/changelog.gz"] + DATA[:2] + DATA[3:]:
+            self.assertIn(f"./usr/{path}\n", listing)
+        self.assertEqual(run("dpkg-deb", "--field", self.deb(), "Section").strip(), "games")
+        self.assertIn("libqt6widgets6", run("dpkg-deb", "--field", self.deb(), "Depends"))
+        self.assertEqual(run("dpkg-deb", "--field", self.deb(), "Recommends").strip(),
+                         "fonts-dejavu-core, fonts-dejavu-extra, fonts-comic-neue")
+
+        root = os.path.join(self.scratch, "contents")
+        run("dpkg-deb", "--extract", self.deb(), root)
+        self.assertEqual(desktop_exec(os.path.join(root, "usr", DATA[0])), "/usr/games/Project1")
+        binary = os.path.join(root, "usr", "games", "Project1")
+        sections = run("readelf", "--section-headers", "--wide", binary)
+        self.assertNotIn(".debug_info", sections, "the game binary is not stripped")
+        self.assertNotIn("RUNPATH", run("readelf", "--dynamic", binary))
+        self.assertIn("./usr/lib/debug/.build-id/", run("dpkg-deb", "--contents", self.deb(DEBS[1])))
+
+    def test_installs_with_apt_and_starts(self):
+        installed = subprocess.run(["dpkg-query", "-W", "-f=${db:Status-Status}", "project1"],
+                                   capture_output=True, text=True).stdout
+        if installed == "installed":
+            self.skipTest("project1 is installed on this machine already; leaving it alone")
+        as_root("apt-get", "install", "-y", "-q", "--no-install-recommends", self.deb())
+        self.addCleanup(as_root, "apt-get", "purge", "-y", "-q", "project1")
         with XSession() as session:
-            game = session.start(os.path.join(root, "usr", "bin", "Project1"))
+            game = session.start("/usr/games/Project1")
             try:
                 session.wait_window("Project1")
             finally:
