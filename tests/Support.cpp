@@ -6,6 +6,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -44,11 +45,20 @@ QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act)
 {
     auto *poll = new QTimer(qApp);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+    QDeadlineTimer deadline(WaitLimitMs);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, act = std::move(act)] {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || !modal->windowHandle() ||
-            !modal->windowHandle()->isExposed())
+            !modal->windowHandle()->isExposed()) {
+            if (deadline.hasExpired()) {
+                if (modal) {
+                    QTest::qFail("a box opened but was never shown", __FILE__, __LINE__);
+                    modal->close();
+                }
+                poll->deleteLater();
+            }
             return;
+        }
         poll->stop();
         poll->deleteLater();
         act(modal);
@@ -57,8 +67,29 @@ QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act)
     return poll;
 }
 
+int RunGame()
+{
+    // Owned by the application, which Run may end.
+    QPointer<QTimer> watchdog = new QTimer(qApp);
+    watchdog->setSingleShot(true);
+    QObject::connect(watchdog, &QTimer::timeout, [] {
+        QTest::qFail("the game had not ended", __FILE__, __LINE__);
+        QCoreApplication::exit(1);
+    });
+    watchdog->start(WaitLimitMs);
+    const int exitCode = Application->Run();
+    delete watchdog;
+    return exitCode;
+}
+
 void Dismiss(QWidget *box, Dismissal how)
 {
+    QTimer::singleShot(WaitLimitMs, qApp, [box = QPointer<QWidget>(box)] {
+        if (box && box->isVisible()) {
+            QTest::qFail("the box was still open after it was dismissed", __FILE__, __LINE__);
+            box->close();
+        }
+    });
     QWindow *window = box->windowHandle();
     switch (how) {
     case Dismissal::OkClicked: {
@@ -117,7 +148,7 @@ GameSession::~GameSession()
 {
     if (Form1 && Form1->isVisible())
         Form1->Close();
-    Application->Run();
+    RunGame();
     Form1 = nullptr;
 }
 

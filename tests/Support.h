@@ -22,10 +22,18 @@ TButton *ButtonNo(int number);
 int HiddenDecoys();
 QString FarewellFor(qint64 count);
 
-// Runs act on the next application-modal widget once it is shown and active, from inside the
+// How long a test waits for a box to open or close, or for the game to end, before it fails.
+constexpr int WaitLimitMs = 5000;
+
+// Runs act on the next application-modal widget once it is shown and exposed, from inside the
 // modal's own event loop. Arrange it before the call that opens the box; delete the watch to
-// cancel it.
+// cancel it. The watch gives up after WaitLimitMs, failing the test if a box was open but never
+// shown.
 QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act);
+
+// The application's Run, failing the test and ending every event loop if the game has not ended
+// within WaitLimitMs.
+int RunGame();
 
 enum class Dismissal
 {
@@ -36,6 +44,8 @@ enum class Dismissal
     Escape,
     CloseButton
 };
+// A box still open WaitLimitMs later fails the test and is closed, so a broken dismissal cannot
+// hang it.
 void Dismiss(QWidget *box, Dismissal how);
 // A column "how" of a _data table, with a row for each way given.
 void DismissalRows(std::initializer_list<Dismissal> ways = {Dismissal::OkClicked, Dismissal::Enter,

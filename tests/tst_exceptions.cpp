@@ -197,7 +197,7 @@ void ExceptionsTest::shownAndTheLoopGoesOn()
     Support::ClickAt(g_form->windowHandle(), g_form->healthy->geometry().center());
     QCOMPARE(g_form->counted, counted + 1);
     g_form->Close();
-    QCOMPARE(Application->Run(), 0);
+    QCOMPARE(Support::RunGame(), 0);
 }
 
 int main(int argc, char *argv[])

@@ -390,7 +390,7 @@ void LayoutTest::scalesByMeasuredTextHeight()
     QCOMPARE(form->Caption->font().pixelSize(), MulDiv(20, measured, 13));
     QCOMPARE(form->Caption->size(), form->Caption->sizeHint());
     form->Close();
-    Application->Run();
+    Support::RunGame();
 }
 
 QTEST_MAIN(LayoutTest)

@@ -23,6 +23,29 @@ public:
     const bool reachableWhileBuilt;
 };
 
+// Counts the modal boxes that open while it lives, and dismisses each, so none can block.
+class ModalCounter : public QObject
+{
+public:
+    ModalCounter() { qApp->installEventFilter(this); }
+    ~ModalCounter() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && widget->isModal()) {
+                ++shown;
+                Support::OnNextModal(
+                    [](QWidget *box) { Support::Dismiss(box, Dismissal::Escape); });
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class StartupTest : public QObject
@@ -79,7 +102,7 @@ void StartupTest::greetingComesFirst()
 
     bool shownMaximized = false;
     QRect restored;
-    int modalsDuringRun = 0;
+    ModalCounter modalsDuringRun;
     QTimer::singleShot(0, Form1, [&] {
         QTRY_VERIFY(Form1->isActiveWindow());
         shownMaximized = Form1->isMaximized() && Form1->WindowState() == wsMaximized;
@@ -87,13 +110,12 @@ void StartupTest::greetingComesFirst()
         // Waits for the restore to settle; the comparison below reports a miss.
         (void)QTest::qWaitFor([] { return Form1->frameGeometry() == QRect(215, 83, 928, 480); });
         restored = Form1->frameGeometry();
-        modalsDuringRun = QApplication::activeModalWidget() != nullptr;
         Form1->Close();
     });
-    QCOMPARE(Application->Run(), 0);
+    QCOMPARE(Support::RunGame(), 0);
     QVERIFY(shownMaximized);
     QCOMPARE(restored, QRect(215, 83, 928, 480));
-    QCOMPARE(modalsDuringRun, 0);
+    QCOMPARE(modalsDuringRun.shown, 0);
 }
 
 void StartupTest::closingMainWindowEndsRunQuietly()
@@ -101,15 +123,14 @@ void StartupTest::closingMainWindowEndsRunQuietly()
     Support::OnNextModal([](QWidget *greeting) { Support::Dismiss(greeting, Dismissal::Enter); });
     Application->CreateForm(Form1);
 
-    bool farewellShown = false;
+    ModalCounter modalsDuringRun;
     QTimer::singleShot(0, Form1, [&] {
         QTRY_VERIFY(Form1->isActiveWindow());
         // The way a window manager's close button or Alt+F4 reaches the window.
         Form1->windowHandle()->close();
-        QTimer::singleShot(0, [&] { farewellShown = QApplication::activeModalWidget(); });
     });
-    QCOMPARE(Application->Run(), 0);
-    QVERIFY(!farewellShown);
+    QCOMPARE(Support::RunGame(), 0);
+    QCOMPARE(modalsDuringRun.shown, 0);
     QCOMPARE(ClickCount, 0.0);
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
             std::none_of(QApplication::topLevelWidgets().cbegin(),
@@ -124,7 +145,7 @@ void StartupTest::formIsReachableWhileItIsBuilt()
     QVERIFY(g_selfAware->reachableWhileBuilt);
     QCOMPARE(Application->MainForm(), g_selfAware);
     g_selfAware->Close();
-    QCOMPARE(Application->Run(), 0);
+    QCOMPARE(Support::RunGame(), 0);
     QCOMPARE(Application->MainForm(), nullptr);
 }
 
