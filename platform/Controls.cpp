@@ -106,9 +106,11 @@ void TButton::paintEvent(QPaintEvent *)
         look = QPixmap((QSizeF(size()) * ratio).toSize());
         look.setDevicePixelRatio(ratio);
         look.fill(Qt::transparent);
-        // A painter on a pixmap starts with the application's font, not the button's.
+        // A painter on a pixmap starts with the application's font and a white background, not
+        // the button's; the focus rectangle's dots are drawn against that background.
         QStylePainter painter(&look, this);
         painter.setFont(font());
+        painter.setBackground(palette().brush(backgroundRole()));
         painter.drawControl(QStyle::CE_PushButton, option);
         painter.end();
         QPixmapCache::insert(key, look);

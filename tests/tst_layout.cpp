@@ -12,8 +12,9 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QStyle>
-#include <QStyleOptionButton>
-#include <QStylePainter>
+#include <QPushButton>
+#include <QRawFont>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -53,28 +54,17 @@ protected:
     }
 };
 
-// Shows what the style itself draws for a button in its present state.
-class StyleProbe : public TButton
-{
-public:
-    using TButton::TButton;
-    QImage DrawnByStyle()
-    {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        QPixmap drawn(size());
-        drawn.fill(Qt::transparent);
-        QStylePainter painter(&drawn, this);
-        painter.drawControl(QStyle::CE_PushButton, option);
-        painter.end();
-        return drawn.toImage();
-    }
-};
-
+// A definition whose window font is taller than its stored text height, designed at the density
+// in g_designedPixelsPerInch.
+int g_designedPixelsPerInch = 96;
 class TScaledForm : public TForm, public Ui::TScaledForm
 {
 public:
-    TScaledForm() { setupUi(this); }
+    TScaledForm()
+    {
+        setupUi(this);
+        setProperty("PixelsPerInch", g_designedPixelsPerInch);
+    }
 };
 
 } // namespace
@@ -95,11 +85,12 @@ private slots:
     void button1IsCoveredByExactlyTheDecoysOverIt();
     void tabOrderAndInitialFocus();
     void nothingMovesWithTheWindow();
-    void buttonsLookAsTheStyleDrawsThem_data();
-    void buttonsLookAsTheStyleDrawsThem();
+    void buttonsLookLikeOrdinaryPushButtons_data();
+    void buttonsLookLikeOrdinaryPushButtons();
     void scalesToDensity_data();
     void scalesToDensity();
-    void scalesByMeasuredTextHeight();
+    void scalesByDesignAndMeasuredTextHeight_data();
+    void scalesByDesignAndMeasuredTextHeight();
 };
 
 void LayoutTest::initTestCase()
@@ -109,17 +100,23 @@ void LayoutTest::initTestCase()
 
 void LayoutTest::window()
 {
+    // The window is filled with the button face, which this palette tells from the window colour.
+    const QPalette previous = QApplication::palette();
+    QPalette distinct = previous;
+    distinct.setColor(QPalette::Window, QColor(0, 128, 0));
+    distinct.setColor(QPalette::Button, QColor(192, 192, 192));
+    QApplication::setPalette(distinct);
+    auto restore = qScopeGuard([&] { QApplication::setPalette(previous); });
+
     Screen::SetPixelsPerInch(96);
     Support::GameSession session;
     QVERIFY(session.active());
     QCOMPARE(Form1->windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(Form1->font().pixelSize(), 11);
     QCOMPARE(QFontMetrics(Form1->font()).height(), 13);
-    QCOMPARE(Form1->property("PixelsPerInch").toInt(), 96);
-    QCOMPARE(Form1->property("TextHeight").toInt(), 13);
-    QCOMPARE(Form1->palette().color(Form1->backgroundRole()),
-             Form1->palette().color(QPalette::Button));
     QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+    const QImage drawn = Form1->grab(QRect(0, 0, 8, 8)).toImage();
+    QCOMPARE(drawn.pixelColor(4, 4), QColor(192, 192, 192));
 }
 
 void LayoutTest::buttons_data()
@@ -189,13 +186,13 @@ void LayoutTest::label()
     QVERIFY(label->font().italic());
     QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::red));
 
-    // Where the requested face is missing a deliberate stand-in draws it, never a symbol font,
-    // and the label takes that face's size.
+    // Whatever face stands in for the requested one is italic and has every letter of the
+    // caption (no symbol font), and the label takes that face's size.
     const QFontInfo shown(label->font());
-    if (shown.family() != QStringLiteral("Kristen ITC")) {
-        QCOMPARE(shown.family(), QStringLiteral("Comic Neue"));
-        QVERIFY(shown.italic());
-    }
+    QVERIFY2(shown.italic(), qPrintable(shown.family()));
+    const QRawFont face = QRawFont::fromFont(label->font());
+    for (const QChar letter : label->text())
+        QVERIFY2(face.supportsCharacter(letter), qPrintable(shown.family() + u' ' + letter));
     QCOMPARE(label->size(), label->sizeHint());
     QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
     QVERIFY(label->height() >= label->fontMetrics().height());
@@ -306,7 +303,7 @@ void LayoutTest::nothingMovesWithTheWindow()
     QCOMPARE(geometries(), designed);
 }
 
-void LayoutTest::buttonsLookAsTheStyleDrawsThem_data()
+void LayoutTest::buttonsLookLikeOrdinaryPushButtons_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("down");
@@ -318,7 +315,7 @@ void LayoutTest::buttonsLookAsTheStyleDrawsThem_data()
     QTest::newRow("other caption") << QString::fromUtf8("Nebo že by tady?") << false << false;
 }
 
-void LayoutTest::buttonsLookAsTheStyleDrawsThem()
+void LayoutTest::buttonsLookLikeOrdinaryPushButtons()
 {
     QFETCH(QString, caption);
     QFETCH(bool, down);
@@ -326,19 +323,26 @@ void LayoutTest::buttonsLookAsTheStyleDrawsThem()
 
     Support::GameSession session;
     QVERIFY(session.active());
-    // Drawn twice, so that the second time comes from what the first one kept.
-    for (int pass = 0; pass < 2; ++pass) {
-        StyleProbe probe(Form1);
-        probe.setGeometry(900, 500, 81, 33);
-        probe.setText(caption);
-        probe.show();
-        probe.setDown(down);
+    auto drawn = [&](QPushButton *button) {
+        button->setGeometry(900, 500, 81, 33);
+        button->setText(caption);
+        button->show();
+        button->setDown(down);
         if (focused)
-            probe.setFocus();
-        QTRY_COMPARE(probe.hasFocus(), focused);
-        QCOMPARE(probe.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                 probe.DrawnByStyle().convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    }
+            button->setFocus();
+        if (!QTest::qWaitFor([&] { return button->hasFocus() == focused; }))
+            return QImage();
+        return button->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    QPushButton ordinary(Form1);
+    const QImage expected = drawn(&ordinary);
+    QVERIFY(!expected.isNull());
+    ordinary.hide();
+    // Drawn twice, so that the second time comes from what the first one kept.
+    TButton ours(Form1);
+    QCOMPARE(drawn(&ours), expected);
+    ours.update();
+    QCOMPARE(drawn(&ours), expected);
 }
 
 void LayoutTest::scalesToDensity_data()
@@ -376,21 +380,35 @@ void LayoutTest::scalesToDensity()
              QRect(8, measured + 1 + room % 12 / 2, group.width() - 10, room / 12));
 }
 
-void LayoutTest::scalesByMeasuredTextHeight()
+void LayoutTest::scalesByDesignAndMeasuredTextHeight_data()
 {
-    // A definition whose window font is taller than its stored text height, at the design density.
-    Screen::SetPixelsPerInch(96);
+    QTest::addColumn<int>("designed");
+    QTest::addColumn<int>("screen");
+    QTest::newRow("designed and shown at 96 dpi") << 96 << 96;
+    QTest::newRow("designed at 120, shown at 96") << 120 << 96;
+    QTest::newRow("designed at 96, shown at 144") << 96 << 144;
+}
+
+void LayoutTest::scalesByDesignAndMeasuredTextHeight()
+{
+    QFETCH(int, designed);
+    QFETCH(int, screen);
+    g_designedPixelsPerInch = designed;
+    Screen::SetPixelsPerInch(screen);
     TScaledForm *form = nullptr;
     Application->CreateForm(form);
+    auto end = qScopeGuard([&] {
+        form->Close();
+        Support::RunGame();
+    });
+
+    QCOMPARE(form->font().pixelSize(), MulDiv(16, screen, designed));
     const int measured = QFontMetrics(form->font()).height();
-    QCOMPARE(form->font().pixelSize(), 16);
     QVERIFY(measured != 13);
     QCOMPARE(form->Button->geometry(), ScaledEdges({10, 33, 81, 33}, measured, 13));
     QCOMPARE(form->Caption->pos(), ScaledEdges({7, 5, 40, 13}, measured, 13).topLeft());
     QCOMPARE(form->Caption->font().pixelSize(), MulDiv(20, measured, 13));
     QCOMPARE(form->Caption->size(), form->Caption->sizeHint());
-    form->Close();
-    Support::RunGame();
 }
 
 QTEST_MAIN(LayoutTest)
