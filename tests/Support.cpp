@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -136,6 +137,8 @@ QWindow *FormWindow()
 
 GameSession::GameSession()
 {
+    // The definition binds its handlers by name; one that does not resolve is only a warning.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^QObject::connect")));
     ClickCount = 0;
     OnNextModal([](QWidget *greeting) { Dismiss(greeting, Dismissal::Enter); });
     Application->CreateForm(Form1);
