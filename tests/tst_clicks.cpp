@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QWindow>
@@ -19,6 +20,7 @@ struct Step
     {
         Click,
         DoubleClick,
+        TripleClick,
         PressThenRelease
     } kind = Click;
     QPoint at;
@@ -63,6 +65,12 @@ void Perform(const Step &step)
     case Step::DoubleClick:
         QTest::mouseDClick(window, step.button, Qt::NoModifier, step.at);
         break;
+    case Step::TripleClick:
+        QTest::mouseDClick(window, step.button, Qt::NoModifier, step.at);
+        // The test library spaces its clicks apart; the third one comes within the interval.
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+        QTest::mouseClick(window, step.button, Qt::NoModifier, step.at);
+        break;
     case Step::PressThenRelease:
         QTest::mousePress(window, step.button, Qt::NoModifier, step.at);
         QTest::mouseRelease(window, step.button, Qt::NoModifier, step.releaseAt);
@@ -100,6 +108,10 @@ private slots:
     void enterWithModifiersDoesNothing_data();
     void enterWithModifiersDoesNothing();
     void doubleClickFromTheLabelOntoTheWindow();
+    void tabWrapsAround_data();
+    void tabWrapsAround();
+    void windowIgnoresInputWhileABoxIsOpen_data();
+    void windowIgnoresInputWhileABoxIsOpen();
     void focusAfterAHiddenDecoy();
     void peelingThePileAtOnePoint_data();
     void peelingThePileAtOnePoint();
@@ -130,6 +142,7 @@ void ClicksTest::clicks_data()
         return Step{Step::PressThenRelease, from, Qt::LeftButton, to};
     };
     auto doubled = [](QPoint at) { return Step{Step::DoubleClick, at, Qt::LeftButton, at}; };
+    auto tripled = [](QPoint at) { return Step{Step::TripleClick, at, Qt::LeftButton, at}; };
 
     QTest::newRow("decoy") << Steps{click(OnButton69)} << 1.0 << QStringList{"Button69"} << -1;
     QTest::newRow("bare window") << Steps{click(OnBareWindow)} << 1.0 << none << -1;
@@ -148,6 +161,7 @@ void ClicksTest::clicks_data()
     QTest::newRow("right on item") << Steps{click(OnItem2Text, right)} << 0.0 << none << -1;
     QTest::newRow("double-click on window") << Steps{doubled(OnBareWindow)} << 1.0 << none << -1;
     QTest::newRow("double-click on label") << Steps{doubled(OnLabelOnly)} << 0.0 << none << -1;
+    QTest::newRow("triple click on window") << Steps{tripled(OnBareWindow)} << 2.0 << none << -1;
     QTest::newRow("double-click bares the window")
         << Steps{doubled(OnButton5Only)} << 2.0 << QStringList{"Button5"} << -1;
     QTest::newRow("double-click peels two decoys")
@@ -254,6 +268,82 @@ void ClicksTest::doubleClickFromTheLabelOntoTheWindow()
 
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, beside);
     QCOMPARE(ClickCount, 1.0);
+}
+
+void ClicksTest::tabWrapsAround_data()
+{
+    QTest::addColumn<bool>("fromGroup");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<bool>("toGroup");
+    QTest::newRow("Tab from the group to Button1") << true << Qt::Key_Tab << false;
+    QTest::newRow("Shift+Tab from Button1 to the group") << false << Qt::Key_Backtab << true;
+}
+
+void ClicksTest::tabWrapsAround()
+{
+    QFETCH(bool, fromGroup);
+    QFETCH(Qt::Key, key);
+    QFETCH(bool, toGroup);
+
+    Support::GameSession session;
+    QVERIFY(session.active());
+    if (fromGroup)
+        Form1->RadioGroup1->Buttons().first()->setFocus();
+    else
+        Form1->Button1->setFocus();
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->parentWidget() == Form1->RadioGroup1, fromGroup);
+    QTest::keyClick(Support::FormWindow(), key);
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    if (toGroup)
+        QCOMPARE(focused->parentWidget(), Form1->RadioGroup1);
+    else
+        QCOMPARE(focused, Form1->Button1);
+    QCOMPARE(ClickCount, 0.0);
+}
+
+void ClicksTest::windowIgnoresInputWhileABoxIsOpen_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<Qt::Key>("key");
+    const Qt::Key none = Qt::Key_unknown;
+    QTest::newRow("click on the bare window")
+        << Steps{{Step::Click, OnBareWindow, Qt::LeftButton, OnBareWindow}} << none;
+    QTest::newRow("click on a decoy")
+        << Steps{{Step::Click, OnButton69, Qt::LeftButton, OnButton69}} << none;
+    QTest::newRow("double-click on the bare window")
+        << Steps{{Step::DoubleClick, OnBareWindow, Qt::LeftButton, OnBareWindow}} << none;
+    QTest::newRow("Space") << Steps{} << Qt::Key_Space;
+    QTest::newRow("Enter") << Steps{} << Qt::Key_Return;
+    QTest::newRow("Tab") << Steps{} << Qt::Key_Tab;
+}
+
+void ClicksTest::windowIgnoresInputWhileABoxIsOpen()
+{
+    QFETCH(Steps, steps);
+    QFETCH(Qt::Key, key);
+
+    Support::GameSession session;
+    QVERIFY(session.active());
+    double countWithBoxOpen = -1;
+    QStringList hiddenWithBoxOpen{"not read"};
+    QWidget *focusedWithBoxOpen = nullptr;
+    QPointer<QTimer> watch = Support::OnNextModal([&](QWidget *farewell) {
+        for (const Step &step : steps)
+            Perform(step);
+        if (key != Qt::Key_unknown)
+            QTest::keyClick(Support::FormWindow(), key);
+        countWithBoxOpen = ClickCount;
+        hiddenWithBoxOpen = HiddenDecoyNames();
+        focusedWithBoxOpen = Form1->focusWidget();
+        Support::Dismiss(farewell, Dismissal::OkClicked);
+    });
+    QTest::keyClick(Support::FormWindow(), Qt::Key_Space);
+    delete watch;
+    QCOMPARE(countWithBoxOpen, 1.0);
+    QCOMPARE(hiddenWithBoxOpen, QStringList());
+    QCOMPARE(focusedWithBoxOpen, Form1->Button1);
 }
 
 void ClicksTest::focusAfterAHiddenDecoy()
