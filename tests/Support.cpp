@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>

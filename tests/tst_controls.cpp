@@ -106,16 +106,16 @@ void ControlsTest::buttonClicks_data()
     QTest::newRow("Space") << Input::Key << Qt::Key_Space << none << 1;
     QTest::newRow("Space held down") << Input::KeyHeldDown << Qt::Key_Space << none << 1;
     QTest::newRow("Enter") << Input::Key << Qt::Key_Return << none << 1;
-    QTest::newRow("keypad Enter")
-        << Input::Key << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1;
-    QTest::newRow("Shift+Enter")
-        << Input::Key << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0;
-    QTest::newRow("Ctrl+Enter")
-        << Input::Key << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
-    QTest::newRow("Alt+Enter")
-        << Input::Key << Qt::Key_Return << Qt::KeyboardModifiers(Qt::AltModifier) << 0;
-    QTest::newRow("Alt+Space")
-        << Input::Key << Qt::Key_Space << Qt::KeyboardModifiers(Qt::AltModifier) << 0;
+    QTest::newRow("keypad Enter") << Input::Key << Qt::Key_Enter
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1;
+    QTest::newRow("Shift+Enter") << Input::Key << Qt::Key_Return
+                                 << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0;
+    QTest::newRow("Ctrl+Enter") << Input::Key << Qt::Key_Return
+                                << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
+    QTest::newRow("Alt+Enter") << Input::Key << Qt::Key_Return
+                               << Qt::KeyboardModifiers(Qt::AltModifier) << 0;
+    QTest::newRow("Alt+Space") << Input::Key << Qt::Key_Space
+                               << Qt::KeyboardModifiers(Qt::AltModifier) << 0;
     QTest::newRow("Escape") << Input::Key << Qt::Key_Escape << none << 0;
 }
 
@@ -174,7 +174,8 @@ void ControlsTest::hiddenButtonHandsFocusToItsWindow()
 
 void ControlsTest::radioGroupItems()
 {
-    QCOMPARE(m_group->Items(), (QStringList{"jedna", QString::fromUtf8("dvě"), QString::fromUtf8("tři")}));
+    QCOMPARE(m_group->Items(),
+             (QStringList{"jedna", QString::fromUtf8("dvě"), QString::fromUtf8("tři")}));
     QCOMPARE(m_group->Buttons().size(), 3);
     QCOMPARE(m_group->ItemIndex(), -1);
     m_group->SetItemIndex(1);
@@ -199,7 +200,8 @@ void ControlsTest::radioItemReactsOverItsWholeWidth()
     QRadioButton *item = m_group->Buttons()[1];
     QSignalSpy clicked(item, &QRadioButton::clicked);
     // The far right of the item, well past its text.
-    const QPoint blank = item->mapTo(m_surface.get(), QPoint(item->width() - 2, item->height() / 2));
+    const QPoint blank =
+        item->mapTo(m_surface.get(), QPoint(item->width() - 2, item->height() / 2));
     QTest::mouseClick(window(), Qt::LeftButton, {}, blank);
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(m_group->ItemIndex(), 1);

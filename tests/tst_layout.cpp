@@ -9,12 +9,12 @@
 
 #include <QApplication>
 #include <QFontInfo>
-#include <QRadioButton>
-#include <QSet>
-#include <QStyle>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRawFont>
 #include <QScopeGuard>
+#include <QSet>
+#include <QStyle>
 #include <QTest>
 #include <QWindow>
 
