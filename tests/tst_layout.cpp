@@ -55,8 +55,9 @@ protected:
 };
 
 // A definition whose window font is taller than its stored text height, designed at the density
-// in g_designedPixelsPerInch.
+// and with the text height given here.
 int g_designedPixelsPerInch = 96;
+int g_designedTextHeight = 13;
 class TScaledForm : public TForm, public Ui::TScaledForm
 {
 public:
@@ -64,6 +65,7 @@ public:
     {
         setupUi(this);
         setProperty("PixelsPerInch", g_designedPixelsPerInch);
+        setProperty("TextHeight", g_designedTextHeight);
     }
 };
 
@@ -383,17 +385,21 @@ void LayoutTest::scalesToDensity()
 void LayoutTest::scalesByDesignAndMeasuredTextHeight_data()
 {
     QTest::addColumn<int>("designed");
+    QTest::addColumn<int>("textHeight");
     QTest::addColumn<int>("screen");
-    QTest::newRow("designed and shown at 96 dpi") << 96 << 96;
-    QTest::newRow("designed at 120, shown at 96") << 120 << 96;
-    QTest::newRow("designed at 96, shown at 144") << 96 << 144;
+    QTest::newRow("designed and shown at 96 dpi") << 96 << 13 << 96;
+    QTest::newRow("designed at 120, shown at 96") << 120 << 13 << 96;
+    QTest::newRow("designed at 96, shown at 144") << 96 << 13 << 144;
+    QTest::newRow("designed with taller text") << 96 << 17 << 96;
 }
 
 void LayoutTest::scalesByDesignAndMeasuredTextHeight()
 {
     QFETCH(int, designed);
+    QFETCH(int, textHeight);
     QFETCH(int, screen);
     g_designedPixelsPerInch = designed;
+    g_designedTextHeight = textHeight;
     Screen::SetPixelsPerInch(screen);
     TScaledForm *form = nullptr;
     Application->CreateForm(form);
@@ -404,10 +410,10 @@ void LayoutTest::scalesByDesignAndMeasuredTextHeight()
 
     QCOMPARE(form->font().pixelSize(), MulDiv(16, screen, designed));
     const int measured = QFontMetrics(form->font()).height();
-    QVERIFY(measured != 13);
-    QCOMPARE(form->Button->geometry(), ScaledEdges({10, 33, 81, 33}, measured, 13));
-    QCOMPARE(form->Caption->pos(), ScaledEdges({7, 5, 40, 13}, measured, 13).topLeft());
-    QCOMPARE(form->Caption->font().pixelSize(), MulDiv(20, measured, 13));
+    QVERIFY(measured != textHeight);
+    QCOMPARE(form->Button->geometry(), ScaledEdges({10, 33, 81, 33}, measured, textHeight));
+    QCOMPARE(form->Caption->pos(), ScaledEdges({7, 5, 40, 13}, measured, textHeight).topLeft());
+    QCOMPARE(form->Caption->font().pixelSize(), MulDiv(20, measured, textHeight));
     QCOMPARE(form->Caption->size(), form->Caption->sizeHint());
 }
 
