@@ -1,4 +1,3 @@
-#include "Application.h"
 #include "Controls.h"
 #include "Support.h"
 
@@ -58,7 +57,7 @@ private slots:
 
 private:
     QWindow *window() const { return m_surface->windowHandle(); }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers, bool autoRepeat, QEvent::Type type)
+    void sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers, bool autoRepeat, QEvent::Type type)
     {
         QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
         QCoreApplication::sendEvent(window(), &event);
@@ -147,12 +146,12 @@ void ControlsTest::buttonClicks()
         break;
     case Input::KeyHeldDown:
         // As the window system reports a held key: repeated presses and releases, marked so.
-        press(key, modifiers, false, QEvent::KeyPress);
+        sendKey(key, modifiers, false, QEvent::KeyPress);
         for (int repeat = 0; repeat < 5; ++repeat) {
-            press(key, modifiers, true, QEvent::KeyRelease);
-            press(key, modifiers, true, QEvent::KeyPress);
+            sendKey(key, modifiers, true, QEvent::KeyRelease);
+            sendKey(key, modifiers, true, QEvent::KeyPress);
         }
-        press(key, modifiers, false, QEvent::KeyRelease);
+        sendKey(key, modifiers, false, QEvent::KeyRelease);
         break;
     }
     QCOMPARE(clicked.count(), clicks);
