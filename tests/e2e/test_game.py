@@ -4,7 +4,6 @@ through the accessibility bus as a screen reader reads them."""
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import unittest
 
@@ -21,28 +20,34 @@ BUTTON1_CENTRE = (384, 200)
 DECOYS_OVER_BUTTON1_CENTRE = 4
 
 
-def accessible_tree(pid):
-    """(role, name, showing) of every accessible object of the process, depth first."""
+def accessible_application(pid):
+    """The process's root on the accessibility bus, or None while it has not registered."""
     for app in pyatspi.Registry.getDesktop(0):
         try:
-            if app is None or app.get_process_id() != pid:
-                continue
+            if app is not None and app.get_process_id() == pid:
+                return app
         except Exception:
             continue
-        found = []
+    return None
 
-        def walk(node):
-            try:
-                showing = node.getState().contains(pyatspi.STATE_SHOWING)
-                found.append((node.getRoleName(), node.name, showing))
-                for child in node:
-                    walk(child)
-            except Exception:
-                pass
 
+def accessible_tree(pid):
+    """(role, name, showing) of every accessible object of the process, depth first."""
+    found = []
+
+    def walk(node):
+        try:
+            showing = node.getState().contains(pyatspi.STATE_SHOWING)
+            found.append((node.getRoleName(), node.name, showing))
+            for child in node:
+                walk(child)
+        except Exception:
+            pass
+
+    app = accessible_application(pid)
+    if app is not None:
         walk(app)
-        return found
-    return []
+    return found
 
 
 class Game:

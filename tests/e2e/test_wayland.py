@@ -5,13 +5,14 @@ tried on a Weston nested in a private X server, whose seat takes keys typed into
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
 import pyatspi
 
-from test_game import FAREWELL, GREETING, accessible_tree
+from test_game import FAREWELL, GREETING, accessible_application, accessible_tree
+# The module's accessibility bus, started as the X11 tests start theirs.
+from test_game import setUpModule, tearDownModule  # noqa: F401
 from xsession import XSession, wait_for
 
 GAME = os.environ.get("GAME", "build/app/Project1")
@@ -52,15 +53,14 @@ class Weston:
 
 
 def find(pid, role, name):
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return pyatspi.findDescendant(
-                    app, lambda node: node.getRoleName() == role and node.name == name
-                    and node.getState().contains(pyatspi.STATE_SHOWING))
-        except Exception:
-            continue
-    return None
+    """The showing accessible object of the process with this role and name, if any."""
+    app = accessible_application(pid)
+    try:
+        return app and pyatspi.findDescendant(
+            app, lambda node: node.getRoleName() == role and node.name == name
+            and node.getState().contains(pyatspi.STATE_SHOWING))
+    except Exception:
+        return None
 
 
 def press(node):
@@ -70,17 +70,6 @@ def press(node):
 
 
 class OnWayland(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        cls.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.bus.terminate()
-        cls.bus.wait()
-
     def test_a_whole_game_at_each_output_scale(self):
         for scale in (1, 2):
             with self.subTest(scale=scale):
