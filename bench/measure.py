@@ -10,6 +10,8 @@ import time
 from xsession import XSession
 
 build, runs = sys.argv[1], int(sys.argv[2])
+# The Windows build, measured under Wine where given.
+windows_build = sys.argv[3] if len(sys.argv) > 3 else None
 programs = {
     "Project1": [f"{build}/app/Project1"],
     "minimal Qt message box": [f"{build}/bench/minimal-message"],
@@ -72,6 +74,30 @@ def peak_memory(session, watch, command):
     return int(err.strip().splitlines()[-1]) / 1024
 
 
+def wine_start_up():
+    """Median start-up (ms) of the Windows game and of the minimal box built the same way, under
+    one Wine server kept running, as a Windows desktop keeps its services."""
+    wine = os.path.abspath("scripts/wine")
+    commands = {"Project1.exe": [wine, f"{windows_build}/Project1.exe"],
+                "minimal Qt message box": [wine, f"{windows_build}/minimal-message.exe"]}
+    with XSession(window_manager=None) as session:
+        session.env["WINEPREFIX"] = os.path.abspath(f"{windows_build}/wine")
+        subprocess.run(["wineserver", "-k"], env=session.env, stderr=subprocess.DEVNULL)
+        watch = MapWatch(session)
+        try:
+            for command in commands.values():  # warm-up: the prefix, the server, caches
+                start_up(session, watch, command)
+                start_up(session, watch, command)
+            times = {name: [] for name in commands}
+            for _ in range(runs):
+                for name, command in commands.items():
+                    times[name].append(start_up(session, watch, command))
+        finally:
+            watch.close()
+            subprocess.run(["wineserver", "-k"], env=session.env, stderr=subprocess.DEVNULL)
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
 def measure(xft_dpi):
     """Median start-up (ms) and peak memory (MB) of each program at one screen density."""
     with XSession(window_manager=None, xft_dpi=xft_dpi) as session:
@@ -121,6 +147,18 @@ lines += [
     f"| {clicks['clicks']} clicks | {clicks['clicks_per_second']} | "
     f"{int(clicks['rss_before_kb']) / 1024:.1f} | {int(clicks['rss_after_kb']) / 1024:.1f} | {growth} |",
 ]
+if windows_build:
+    times = wine_start_up()
+    floor_time = times["minimal Qt message box"]
+    lines += [
+        "",
+        f"The Windows build under Wine 8, on the same Xvfb at 96 dpi; median of {runs} alternating "
+        "runs after a warm-up, with the Wine server kept running.",
+        "",
+        "| Windows build under Wine | start-up (ms) | × minimal Qt |",
+        "|---|---|---|",
+    ]
+    lines += [f"| {name} | {t:.1f} | {t / floor_time:.2f} |" for name, t in times.items()]
 table = "\n".join(lines)
 print(table)
 with open("docs/benchmarks.md", "w") as out:

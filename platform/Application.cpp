@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Message.h"
+#include "StandInFonts.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -111,16 +112,12 @@ void TApplication::Initialize(int argc, char *argv[])
             qt_message_output(type, QMessageLogContext(), message);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop ties the windows to the game's entry by it: the app id on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
     QAccessible::installFactory(AccessibleForm);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    // Stand-ins chosen for the fonts forms ask for by name where those are not installed: a
-    // plain sans whose 11-pixel text is 13 pixels high, and a casual hand for the display face.
-    QFont::insertSubstitutions(
-        QStringLiteral("MS Sans Serif"),
-        {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Kristen ITC"),
-                               {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
-    QFont classic(QStringLiteral("MS Sans Serif"));
+    StandInFonts::Install();
+    QFont classic = StandInFonts::Resolved(QFont(QStringLiteral("MS Sans Serif")));
     classic.setPixelSize(11);
     QApplication::setFont(classic);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));

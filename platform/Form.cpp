@@ -4,6 +4,7 @@
 #include "BareClicks.h"
 #include "Controls.h"
 #include "Screen.h"
+#include "StandInFonts.h"
 #include "WindowFrame.h"
 
 #include <QMouseEvent>
@@ -38,12 +39,13 @@ void TForm::Loaded()
     m_designedBounds = QRect(QPoint(m_left, m_top), size());
     move(m_left, m_top);
 
+    QFont windowFont = StandInFonts::Resolved(font());
     if (m_fontHeight != 0) {
-        QFont windowFont = font();
         windowFont.setPixelSize(
             std::abs(MulDiv(m_fontHeight, Screen::PixelsPerInch(), m_pixelsPerInch)));
-        setFont(windowFont);
     }
+    if (windowFont != font())
+        setFont(windowFont);
     const int measured = QFontMetrics(font()).height();
     if (measured != m_textHeight)
         ScaleChildren(measured, m_textHeight);
@@ -78,9 +80,11 @@ void TForm::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-// The definition gives the restored window's outer bounds. The manager's frame is learnt before
-// the window is first mapped, so the client area is set once to fill those bounds exactly; the
-// manager keeps that geometry and restores the window to it.
+// The definition gives the restored window's outer bounds. Where the manager tells its frame
+// before the window is first mapped, the client area is set once to fill those bounds exactly;
+// the manager keeps that geometry and restores the window to it. Where it tells the frame only
+// once the window is mapped, the window opens maximized all the same, and its first restore puts
+// it where it belongs.
 void TForm::PlaceInFrame()
 {
     // The native window is made in the normal state, so that it keeps this geometry as the one
@@ -88,14 +92,41 @@ void TForm::PlaceInFrame()
     const Qt::WindowStates state = windowState();
     setWindowState(Qt::WindowNoState);
     create();
-    const QRect client = m_designedBounds - WindowFrame::ExpectedFrame(windowHandle());
-    setGeometry(client);
-    windowHandle()->setGeometry(client);
+    const std::optional<QMargins> frame = WindowFrame::ExpectedFrame(windowHandle());
+    FillDesignedBounds(frame.value_or(QMargins()));
     setWindowState(state);
+    if (!frame) {
+        if (isMaximized())
+            m_placeOnRestore = true;
+        else
+            WindowFrame::FrameKnown(windowHandle(), this,
+                                    [this](QMargins known) { FillDesignedBounds(known); });
+    }
     // With no manager to maximize the window, it covers the work area itself.
     if (isMaximized() && !WindowFrame::ManagerPresent()) {
         if (const QScreen *shown = screen())
             setGeometry(shown->availableGeometry());
+    }
+}
+
+void TForm::FillDesignedBounds(QMargins frame)
+{
+    const QRect client = m_designedBounds - frame;
+    setGeometry(client);
+    windowHandle()->setGeometry(client);
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_placeOnRestore)
+        return;
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    if (change->oldState().testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
+        m_placeOnRestore = false;
+        // The manager restores first; the geometry asked for here reaches it after that.
+        WindowFrame::FrameKnown(windowHandle(), this,
+                                [this](QMargins known) { FillDesignedBounds(known); });
     }
 }
 

@@ -45,10 +45,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void ScaleChildren(int numerator, int denominator);
     void PlaceInFrame();
+    void FillDesignedBounds(QMargins frame);
 
     int m_left = 0;
     int m_top = 0;
@@ -58,5 +60,7 @@ private:
     // The restored window's outer bounds, frame included, as the definition gives them.
     QRect m_designedBounds;
     bool m_placed = false;
+    // The manager told the frame only after mapping: the first restore puts the window right.
+    bool m_placeOnRestore = false;
     BareClicks *m_clicks = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Arithmetic.h"
 #include "Screen.h"
+#include "TitleBar.h"
 #include "WindowFrame.h"
 
 #include <QAccessible>
@@ -11,9 +12,11 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -45,6 +48,16 @@ class MessageBox : public QDialog
 public:
     using QDialog::QDialog;
 
+    // Where the window system draws no frame for it, the box draws its own, with a close-only
+    // caption bar.
+    void DrawOwnFrame(QBoxLayout *layout)
+    {
+        setWindowFlag(Qt::FramelessWindowHint);
+        m_border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+        layout->setContentsMargins(m_border, m_border, m_border, m_border);
+        layout->addWidget(new TitleBar(this));
+    }
+
 protected:
     void showEvent(QShowEvent *event) override
     {
@@ -52,6 +65,21 @@ protected:
         QAccessibleEvent alert(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
     }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QDialog::paintEvent(event);
+        if (m_border == 0)
+            return;
+        QPainter painter(this);
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.lineWidth = m_border;
+        style()->drawPrimitive(QStyle::PE_FrameWindow, &frame, &painter, this);
+    }
+
+private:
+    int m_border = 0;
 };
 
 namespace {
@@ -118,22 +146,34 @@ void Show(const String &text, Kind kind)
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addStretch();
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(margin, margin, margin, margin);
+    content->setSpacing(margin);
+    content->addLayout(row);
+    content->addLayout(buttons);
     auto *layout = new QVBoxLayout(&box);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(margin);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
+    if (TitleBar::Needed())
+        box.DrawOwnFrame(layout);
+    layout->addLayout(content);
 
-    // Centred with the frame the window manager will draw around it, known before it is shown.
+    // Centred with the frame the window manager will draw around it, known before it is shown
+    // where the manager tells it then, else as soon as it does.
     box.adjustSize();
     box.winId();
-    const QMargins frame = WindowFrame::ExpectedFrame(box.windowHandle());
-    QRect outer = QRect(QPoint(), box.size()).marginsAdded(frame);
-    outer.moveCenter(area.center());
-    const QRect client = outer - frame;
-    box.setGeometry(client);
-    box.windowHandle()->setGeometry(client);
+    const auto centre = [&box, area](QMargins frame) {
+        QRect outer = QRect(QPoint(), box.size()).marginsAdded(frame);
+        outer.moveCenter(area.center());
+        const QRect client = outer - frame;
+        box.setGeometry(client);
+        box.windowHandle()->setGeometry(client);
+    };
+    const std::optional<QMargins> frame = WindowFrame::ExpectedFrame(box.windowHandle());
+    centre(frame.value_or(QMargins()));
+    if (!frame)
+        WindowFrame::FrameKnown(box.windowHandle(), &box, centre);
     ok->setFocus();
     box.exec();
 }

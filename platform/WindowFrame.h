@@ -2,11 +2,16 @@
 
 #include <QMargins>
 
+#include <functional>
+#include <optional>
+
+class QObject;
 class QWindow;
 
 // What only the window system knows of a top-level window's frame, in one place. On X11 the
-// window manager is asked through EWMH, and where no manager runs or answers there is no frame;
-// any other platform reports the frame it draws itself.
+// window manager is asked through EWMH: some managers answer before the window is mapped, some
+// only publish the frame once it is, and where no manager runs there is no frame. Every other
+// platform knows the frame it draws itself, or has its compositor draw.
 namespace WindowFrame {
 
 // Whether a window manager runs that frames, maximizes and activates windows. True wherever
@@ -14,7 +19,12 @@ namespace WindowFrame {
 bool ManagerPresent();
 
 // The frame the manager will draw around window, asked before the window is mapped, so that its
-// geometry can be set once, right, before the manager first sees it.
-QMargins ExpectedFrame(QWindow *window);
+// geometry can be set once, right, before the manager first sees it. Empty when the manager does
+// not tell before mapping; FrameKnown then tells it afterwards.
+std::optional<QMargins> ExpectedFrame(QWindow *window);
+
+// Calls known, once, with the frame around window as soon as the manager has published it, at
+// once if it has already; never after context is gone.
+void FrameKnown(QWindow *window, QObject *context, std::function<void(QMargins)> known);
 
 } // namespace WindowFrame

@@ -5,7 +5,14 @@ build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev locale
 font_packages=(fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue)
 # Real-X and accessibility tests, under each window manager the tests cover, the Debian package
 # build with its checker, and the formatting check.
-test_packages=(xvfb openbox metacity xfwm4 kwin-x11 x11-xserver-utils xdotool x11-utils wmctrl
-               weston qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi strace
+test_packages=(xvfb openbox metacity xfwm4 kwin-x11 marco mate-settings-daemon-common muffin
+               cinnamon-settings-daemon fluxbox icewm x11-xserver-utils xdotool x11-utils wmctrl
+               weston mutter kwin-wayland qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi strace
                python3-pil imagemagick desktop-file-utils appstream devscripts dpkg-dev
                build-essential debhelper lintian clang-format)
+# The Windows build: the MinGW-w64 cross compiler, Debian's Qt source unpacked, Wine to run it,
+# and the icon converted for Windows.
+windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 imagemagick)
+# Its tests: the game under Wine on a private X server with openbox, read by OCR in Czech.
+windows_test_packages=(xvfb openbox xdotool x11-utils wmctrl python3 imagemagick tesseract-ocr
+                       tesseract-ocr-ces fonts-wine)

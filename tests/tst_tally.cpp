@@ -64,8 +64,9 @@ void TallyTest::farewell()
 void TallyTest::farewellIgnoresLocale()
 {
     // A comma decimal separator and space digit grouping must not reach the count.
-    QVERIFY2(std::setlocale(LC_ALL, "cs_CZ.UTF-8"),
-             "the cs_CZ.UTF-8 locale is missing (the build compiles it; is `locales` installed?)");
+    QVERIFY2(std::setlocale(LC_ALL, CZECH_LOCALE),
+             "the Czech locale " CZECH_LOCALE
+             " is missing (on Linux the build compiles it; is `locales` installed?)");
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
     ClickCount = 1234567;

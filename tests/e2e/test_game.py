@@ -165,11 +165,16 @@ class UnderEachWindowManager:
         box = self.greet(game, read=False)
         wait_for(lambda: self.session.x("xdotool", "getactivewindow").strip() == str(box),
                  what="the greeting to take the focus by itself")
-        screen = (0, 0, 1280, 1024)
-        x, y, width, height = self.session.outer_geometry(box)
-        centre = (2 * x + width - screen[2], 2 * y + height - screen[3])
-        self.assertLessEqual(max(abs(c) for c in centre), 2,
-                             f"greeting frame {x},{y} {width}x{height} is not centred")
+        area = self.session.work_area()
+
+        def off_centre():
+            x, y, width, height = self.session.outer_geometry(box)
+            return max(abs(2 * x + width - 2 * area[0] - area[2]),
+                       abs(2 * y + height - 2 * area[1] - area[3]))
+        # The manager may publish the frame only once the box is mapped; the box then re-centres.
+        wait_for(lambda: off_centre() <= 2, timeout=5,
+                 what=f"the greeting frame {self.session.outer_geometry(box)} to be centred on "
+                      f"the work area {area}")
         # Into whatever has the focus, as a player would type: the greeting, not activated first.
         self.session.x("xdotool", "key", "Return", check=True)
         self.main_window()
@@ -216,6 +221,49 @@ class Xfwm4(UnderEachWindowManager, GameTestCase):
 
 class KWin(UnderEachWindowManager, GameTestCase):
     WINDOW_MANAGER = "kwin"
+
+
+class Marco(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "marco"
+
+
+class Muffin(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "muffin"
+
+
+class Fluxbox(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "fluxbox"
+
+
+class IceWM(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "icewm"
+
+
+class TwoMonitors(GameTestCase):
+    """One X screen split into two monitors side by side: the game keeps to the first."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession(width=2560, height=1024, window_manager="openbox",
+                               monitors=[("L", 0, 0, 1280, 1024), ("R", 1280, 0, 1280, 1024)])
+
+    def test_greeting_centred_window_maximized_and_restored_on_the_first_monitor(self):
+        game = self.start()
+        box = self.greet(game, read=False)
+        x, y, width, height = self.session.outer_geometry(box)
+        self.assertLessEqual(abs(2 * x + width - 1280), 2, (x, y, width, height))
+        self.assertLessEqual(abs(2 * y + height - 1024), 2, (x, y, width, height))
+        self.session.x("xdotool", "key", "Return", check=True)
+        form = self.main_window()
+        wait_for(lambda: self.session.outer_geometry(form) == (0, 0, 1280, 1024),
+                 what=f"the window to fill the first monitor, not "
+                      f"{self.session.outer_geometry(form)}")
+        self.session.x("wmctrl", "-i", "-r", hex(form), "-b",
+                       "remove,maximized_vert,maximized_horz", check=True)
+        wait_for(lambda: self.session.outer_geometry(form) == (215, 83, 928, 480),
+                 what=f"the designed bounds, not {self.session.outer_geometry(form)}")
+        self.session.wm_close(form)
+        self.assertEqual(game.wait_exit()[0], 0)
 
 
 class NoWindowManager(GameTestCase):

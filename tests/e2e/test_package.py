@@ -3,13 +3,15 @@ validators accept the metadata and the release binary is hardened; and the Debia
 as Debian builds it, checked by lintian, built again elsewhere to the same bytes, installed with
 apt and started."""
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from xsession import XSession
+from test_wayland import Weston
+from xsession import XSession, wait_for
 
 BUILD = os.path.abspath(os.environ["BUILD_DIR"])
 SOURCE = os.path.abspath(os.environ["SOURCE_DIR"])
@@ -30,9 +32,14 @@ def as_root(*command):
     return run(*command) if os.geteuid() == 0 else run("sudo", "-n", *command)
 
 
-def desktop_exec(path):
+def desktop_key(path, key):
     with open(path, encoding="utf-8") as entry:
-        return next(line.split("=", 1)[1].strip() for line in entry if line.startswith("Exec="))
+        return next(line.split("=", 1)[1].strip() for line in entry
+                    if line.startswith(f"{key}="))
+
+
+def desktop_exec(path):
+    return desktop_key(path, "Exec")
 
 
 def build_package(folder, check=True):
@@ -135,13 +142,24 @@ class DebianPackage(unittest.TestCase):
             self.skipTest("project1 is installed on this machine already; leaving it alone")
         as_root("apt-get", "install", "-y", "-q", "--no-install-recommends", self.deb())
         self.addCleanup(as_root, "apt-get", "purge", "-y", "-q", "project1")
+        entry = f"/usr/share/applications/{APP_ID}.desktop"
+        # Desktops tie a window to its entry by the X11 class the entry names, and on Wayland by
+        # the app id, which is the entry's name.
         with XSession() as session:
             game = session.start("/usr/games/Project1")
             try:
-                session.wait_window("Project1")
+                box = session.wait_window("Project1")
+                wm_class = re.findall(r'"([^"]*)"', session.prop(box, "WM_CLASS"))
+                self.assertEqual(wm_class[-1:], [desktop_key(entry, "StartupWMClass")])
             finally:
                 game.kill()
                 game.wait()
+        weston = Weston(1)
+        self.addCleanup(weston.close)
+        game = weston.start("/usr/games/Project1")
+        self.addCleanup(game.kill)
+        app_id = wait_for(lambda: weston.protocol_call("set_app_id"), what="the app id")
+        self.assertEqual(f"{app_id}.desktop", os.path.basename(entry))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@ screen reader's user would: at output scale 1, and at 2, where it must draw at t
 rather than be blown up by the compositor. Headless Weston has no keyboard, so the keyboard is
 tried on a Weston nested in a private X server, whose seat takes keys typed into its window."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -43,6 +44,13 @@ class Weston:
         # The protocol log goes to a file: a full pipe would stall the game mid-play.
         self.log = tempfile.TemporaryFile("w+")
         return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=self.log)
+
+    def protocol_call(self, request):
+        """The string argument of the first such request in the protocol log, or None."""
+        # Read through a file description of its own: the game still writes through the other.
+        with open(f"/proc/self/fd/{self.log.fileno()}") as log:
+            found = re.search(rf'{request}\("([^"]*)"\)', log.read())
+        return found and found.group(1)
 
     def close(self):
         if hasattr(self, "log"):

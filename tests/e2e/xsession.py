@@ -25,11 +25,19 @@ WINDOW_MANAGERS = {
     "metacity": (["metacity", "--replace"], {}),
     "xfwm4": (["xfwm4", "--replace", "--compositor=off"], {}),
     "kwin": (["kwin_x11", "--replace"], {"KWIN_COMPOSE": "N"}),
+    "marco": (["marco", "--replace", "--no-composite"], {}),
+    "muffin": (["muffin", "--replace"], {}),
+    # These two never answer a frame request before mapping; they publish the frame afterwards.
+    "fluxbox": (["fluxbox"], {}),
+    "icewm": (["icewm"], {}),
 }
 
 
 class XSession:
-    def __init__(self, width=1280, height=1024, dpi=96, window_manager="openbox", xft_dpi=None):
+    def __init__(self, width=1280, height=1024, dpi=96, window_manager="openbox", xft_dpi=None,
+                 monitors=()):
+        """monitors: (name, x, y, width, height) of each RandR monitor to split the screen into,
+        the first one primary."""
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
@@ -41,6 +49,7 @@ class XSession:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
+        self.width, self.height = width, height
         self.runtime = tempfile.mkdtemp(prefix="xsession-")
         os.chmod(self.runtime, 0o700)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime)
@@ -50,6 +59,13 @@ class XSession:
             # As desktop sessions tell programs the density.
             subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {xft_dpi}\n", text=True,
                            env=self.env, check=True)
+        for index, (name, mx, my, mwidth, mheight) in enumerate(monitors):
+            # Sizes in millimetres at the server's density.
+            mm = lambda pixels: round(pixels * 25.4 / dpi)
+            subprocess.run(["xrandr", "--setmonitor", name,
+                            f"{mwidth}/{mm(mwidth)}x{mheight}/{mm(mheight)}+{mx}+{my}",
+                            "screen" if index == 0 else "none"], env=self.env, check=True,
+                           capture_output=True)
         self.wm = None
         if window_manager:
             command, extra = WINDOW_MANAGERS[window_manager]
@@ -96,6 +112,13 @@ class XSession:
     def wait_gone(self, window_id, timeout=10.0):
         wait_for(lambda: "IsViewable" not in self.x("xwininfo", "-id", str(window_id)),
                  timeout, f"window {window_id} to go")
+
+    def work_area(self):
+        """x, y, width and height of the work area, as the manager publishes it (the whole screen
+        where it publishes none)."""
+        published = re.findall(r"\d+", self.x("xprop", "-root", "_NET_WORKAREA").split("=")[-1])
+        area = tuple(int(v) for v in published[:4])
+        return area if len(area) == 4 and area[2] and area[3] else (0, 0, self.width, self.height)
 
     def frame_extents(self, window_id):
         """Left, right, top and bottom of the manager's frame around the window."""

@@ -1,0 +1,35 @@
+#include "WindowFrame.h"
+
+#include <QWindow>
+
+#include <windows.h>
+
+// On Windows a window's outer bounds are its window rectangle, which takes in the resize borders
+// that Windows 10 and 11 draw invisible; Qt's own frame margins leave those out. The frame is the
+// window rectangle less the client area, known as soon as the native window exists.
+bool WindowFrame::ManagerPresent()
+{
+    return true;
+}
+
+std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
+{
+    if (!window)
+        return QMargins();
+    const auto handle = reinterpret_cast<HWND>(window->winId());
+    RECT outer = {};
+    RECT client = {};
+    if (!GetWindowRect(handle, &outer) || !GetClientRect(handle, &client))
+        return window->frameMargins();
+    MapWindowPoints(handle, nullptr, reinterpret_cast<POINT *>(&client), 2);
+    // In device pixels; Qt places windows in device-independent ones.
+    const qreal ratio = window->devicePixelRatio();
+    const auto scaled = [ratio](LONG pixels) { return qRound(static_cast<qreal>(pixels) / ratio); };
+    return QMargins(scaled(client.left - outer.left), scaled(client.top - outer.top),
+                    scaled(outer.right - client.right), scaled(outer.bottom - client.bottom));
+}
+
+void WindowFrame::FrameKnown(QWindow *window, QObject *, std::function<void(QMargins)> known)
+{
+    known(ExpectedFrame(window).value_or(QMargins()));
+}

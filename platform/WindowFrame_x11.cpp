@@ -1,0 +1,206 @@
+#include "WindowFrame.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+// A manager that has not answered by then never will: its frame is learnt once it is mapped.
+constexpr int AnswerTimeoutMs = 1000;
+constexpr int PollIntervalMs = 2;
+
+struct FreeDeleter
+{
+    void operator()(void *p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t *Connection()
+{
+    const auto *x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::vector<uint32_t> Property(xcb_connection_t *connection, xcb_window_t window,
+                               xcb_atom_t property, xcb_atom_t type)
+{
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 64), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+bool Supported(xcb_connection_t *connection, const char *name)
+{
+    const xcb_atom_t wanted = Atom(connection, name);
+    for (uint32_t atom : Property(connection, Root(connection), Atom(connection, "_NET_SUPPORTED"),
+                                  XCB_ATOM_ATOM)) {
+        if (atom == wanted)
+            return true;
+    }
+    return false;
+}
+
+// The frame the manager has published on the window, if it has.
+std::optional<QMargins> PublishedFrame(xcb_connection_t *connection, xcb_window_t window)
+{
+    const std::vector<uint32_t> frame =
+        Property(connection, window, Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (frame.size() != 4)
+        return std::nullopt;
+    return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
+                    static_cast<int>(frame[1]), static_cast<int>(frame[3]));
+}
+
+} // namespace
+
+bool WindowFrame::ManagerPresent()
+{
+    xcb_connection_t *connection = Connection();
+    if (!connection)
+        return true;
+    // EWMH: the root names a window of the manager's, which names itself, while the manager runs.
+    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const std::vector<uint32_t> named =
+        Property(connection, Root(connection), check, XCB_ATOM_WINDOW);
+    return !named.empty() && Property(connection, named[0], check, XCB_ATOM_WINDOW) == named;
+}
+
+std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
+{
+    if (!window)
+        return QMargins();
+    // Elsewhere the platform knows the frame it draws, or that its window will have, at once.
+    xcb_connection_t *connection = Connection();
+    if (!connection)
+        return window->frameMargins();
+    if (!ManagerPresent())
+        return QMargins();
+    // Such a manager tells the frame only once the window is mapped: it is not waited for.
+    if (!Supported(connection, "_NET_REQUEST_FRAME_EXTENTS"))
+        return std::nullopt;
+
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_client_message_event_t request = {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, Root(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(connection);
+
+    // The answer is a property on the window; Qt's own event reader takes the notification, so
+    // the property itself is read until it appears.
+    const QDeadlineTimer deadline(AnswerTimeoutMs);
+    do {
+        if (const std::optional<QMargins> frame = PublishedFrame(connection, id))
+            return frame;
+        QThread::msleep(PollIntervalMs);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+namespace {
+
+// Waits for the manager to publish a window's frame, as a change of the window's property that
+// Qt's event reader passes by here.
+class FrameWatch : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    FrameWatch(xcb_window_t window, QObject *context, std::function<void(QMargins)> known)
+        : QObject(context), m_window(window), m_extents(Atom(Connection(), "_NET_FRAME_EXTENTS")),
+          m_known(std::move(known))
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~FrameWatch() override { qApp->removeNativeEventFilter(this); }
+
+    // After the filter is in place, so that a frame published in between is not missed.
+    void CheckNow()
+    {
+        if (const std::optional<QMargins> frame = PublishedFrame(Connection(), m_window))
+            Tell(*frame);
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || m_told)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
+        if (change->window == m_window && change->state == XCB_PROPERTY_NEW_VALUE &&
+            change->atom == m_extents) {
+            if (const std::optional<QMargins> frame = PublishedFrame(Connection(), m_window))
+                Tell(*frame);
+        }
+        return false;
+    }
+
+private:
+    // Outside the event reader: what is told may move the window.
+    void Tell(QMargins frame)
+    {
+        m_told = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, frame] {
+                m_known(frame);
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_extents = XCB_ATOM_NONE;
+    std::function<void(QMargins)> m_known;
+    bool m_told = false;
+};
+
+} // namespace
+
+void WindowFrame::FrameKnown(QWindow *window, QObject *context, std::function<void(QMargins)> known)
+{
+    if (!window || !context)
+        return;
+    if (!Connection()) {
+        known(window->frameMargins());
+        return;
+    }
+    if (!ManagerPresent()) {
+        known(QMargins());
+        return;
+    }
+    auto *watch =
+        new FrameWatch(static_cast<xcb_window_t>(window->winId()), context, std::move(known));
+    watch->CheckNow();
+}

@@ -1,0 +1,172 @@
+"""The game under the compositors of the big desktops on Wayland, GNOME's (mutter) and KDE's
+(kwin_wayland), each nested in a private X server whose window shows its output and takes the keys
+that xdotool types: played by keys from greeting to farewell, with the protocol log telling the app
+id and the window states, the accessibility bus the focus, and a screenshot what the boxes' title
+bars offer."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import pyatspi
+from PIL import Image
+
+from test_game import FAREWELL, GREETING, accessible_tree
+from test_game import setUpModule, tearDownModule  # noqa: F401
+from test_wayland import find
+from xsession import XSession, wait_for
+
+GAME = os.environ.get("GAME", "build/app/Project1")
+APP_ID = "cz.vitej.Project1"
+OUTPUT = (1024, 768)
+
+
+def kwin_wayland(scratch):
+    """KWin's compositor. Debian's binary carries file capabilities that a container may refuse to
+    run; a plain copy, still named kwin_wayland (its platform plugin checks the name), runs."""
+    copy = os.path.join(scratch, "kwin_wayland")
+    shutil.copy("/usr/bin/kwin_wayland", copy)
+    return copy
+
+
+class NestedCompositor:
+    """A Wayland compositor in a window of a private X server, and the game on it."""
+    SOCKET = "desktop"
+
+    def __init__(self, x, command):
+        self.x = x
+        self.runtime = tempfile.mkdtemp(prefix="compositor-")
+        os.chmod(self.runtime, 0o700)
+        self.env = dict(x.env, XDG_RUNTIME_DIR=self.runtime)
+        self.compositor = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(os.path.join(self.runtime, self.SOCKET)), timeout=30,
+                 what=f"{command[0]} to listen")
+        # Its output window, which takes the keys: the only X window on the server.
+        self.output = wait_for(lambda: x.x("xdotool", "search", "--onlyvisible", "--name", ".")
+                               .split(), timeout=30, what="the compositor's output window")[0]
+        x.x("xdotool", "windowfocus", "--sync", self.output)
+        self.log = tempfile.TemporaryFile("w+")
+
+    def start(self, *command):
+        env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+        env.update(WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=self.log)
+
+    def protocol(self):
+        # Read through a file description of its own: the game still writes through the other.
+        with open(f"/proc/self/fd/{self.log.fileno()}") as log:
+            return log.read()
+
+    def key(self, *keys):
+        self.x.x("xdotool", "key", "--window", self.output, *keys, check=True)
+
+    def screenshot(self, path):
+        self.x.x("import", "-window", self.output, path, check=True)
+        return Image.open(path).convert("RGB")
+
+    def close(self):
+        self.log.close()
+        self.compositor.terminate()
+        try:
+            self.compositor.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.compositor.kill()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def toplevels(protocol):
+    """Title and last configure (width, height, number of states) of each xdg_toplevel."""
+    found = {}
+    for line in protocol.splitlines():
+        titled = re.search(r"-> xdg_toplevel@(\d+)\.set_title\(\"([^\"]*)\"\)", line)
+        if titled:
+            found.setdefault(titled.group(1), {})["title"] = titled.group(2)
+        configured = re.search(r"xdg_toplevel@(\d+)\.configure\((\d+), (\d+), array\[(\d+)\]\)",
+                               line)
+        if configured and not line.lstrip().startswith("->"):
+            found.setdefault(configured.group(1), {})["configure"] = tuple(
+                int(v) for v in configured.groups()[1:])
+    return list(found.values())
+
+
+def caption_buttons(image):
+    """How many buttons the box's caption bar offers: the box is what stands out from the
+    compositor's background, its caption the top rows, and a button a run of the button face
+    colour, bevelled, between 10 and 30 pixels wide."""
+    background = image.getpixel((0, 0))
+    width, height = image.size
+    differs = Image.new("L", image.size)
+    differs.putdata([0 if pixel == background else 255 for pixel in image.getdata()])
+    left, top, right, bottom = differs.getbbox()
+    face = image.getpixel((left + (right - left) // 2, bottom - 4))
+    row = top + 10
+    runs, run = [], 0
+    for x in range(left, right):
+        if image.getpixel((x, row)) == face:
+            run += 1
+        else:
+            runs.append(run)
+            run = 0
+    runs.append(run)
+    return sum(1 for run in runs if 10 <= run <= 30)
+
+
+class PlayedByKeys:
+    """The checks made under each compositor: the classes below say which."""
+    COMPOSITOR = None
+
+    def compositor_command(self, scratch, x):
+        raise NotImplementedError
+
+    def test_a_whole_game_by_keys(self):
+        scratch = tempfile.mkdtemp(prefix="desktop-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        x = XSession(width=OUTPUT[0] + 100, height=OUTPUT[1] + 100, window_manager=None)
+        self.addCleanup(x.close)
+        desktop = NestedCompositor(x, self.compositor_command(scratch, x))
+        self.addCleanup(desktop.close)
+        game = desktop.start(GAME)
+        self.addCleanup(game.kill)
+        pid = game.pid
+        texts = lambda: accessible_tree(pid)
+
+        wait_for(lambda: ("label", GREETING, True) in texts(), timeout=20, what="the greeting")
+        self.assertNotIn("Form1", [t.get("title") for t in toplevels(desktop.protocol())])
+        self.assertEqual(caption_buttons(desktop.screenshot(os.path.join(scratch, "box.png"))), 1,
+                         "the greeting's caption bar offers more than closing")
+        desktop.key("Return")
+
+        main = lambda: [t for t in toplevels(desktop.protocol()) if t.get("title") == "Form1"]
+        wait_for(lambda: main() and main()[0].get("configure", (0, 0, 0))[2] > 0, timeout=20,
+                 what="the main window to be configured maximized")
+        button1 = wait_for(lambda: find(pid, "push button", "Zavřít"), what="Button1")
+        wait_for(lambda: button1.getState().contains(pyatspi.STATE_FOCUSED),
+                 what="Button1 to hold the keyboard focus")
+        desktop.key("Return")
+
+        wait_for(lambda: ("label", FAREWELL.format(1), True) in texts(), what="the farewell with 1")
+        desktop.key("Return")
+        self.assertEqual(game.wait(timeout=20), 0)
+        self.assertEqual(set(re.findall(r'set_app_id\("([^"]*)"\)', desktop.protocol())), {APP_ID})
+
+
+class Gnome(PlayedByKeys, unittest.TestCase):
+    def compositor_command(self, scratch, x):
+        return ["mutter", "--nested", "--wayland", "--no-x11",
+                f"--wayland-display={NestedCompositor.SOCKET}"]
+
+
+class Kde(PlayedByKeys, unittest.TestCase):
+    def compositor_command(self, scratch, x):
+        return [kwin_wayland(scratch), "--x11-display", x.display,
+                "--socket", NestedCompositor.SOCKET, "--width", str(OUTPUT[0]),
+                "--height", str(OUTPUT[1]), "--no-lockscreen", "--no-global-shortcuts",
+                "--no-kactivities"]
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

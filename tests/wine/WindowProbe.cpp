@@ -1,0 +1,71 @@
+// Tells what Windows itself knows of a top-level window, found by its exact title: whether it is
+// maximized, its outer bounds and its client area on the screen, and the work area of its
+// monitor. One line, for the end-to-end tests that read the game from outside:
+//   title=Form1 maximized=1 bounds=0,0,1280,1024 client=... work=0,0,1280,1024
+// With "restore" or "maximize" after the title, it first does that to the window, as the
+// commands of its system menu do.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+struct Search
+{
+    const wchar_t *title;
+    HWND found;
+};
+
+BOOL CALLBACK Match(HWND window, LPARAM parameter)
+{
+    auto *search = reinterpret_cast<Search *>(parameter);
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    if (IsWindowVisible(window) && std::wcscmp(title, search->title) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void Print(const char *name, const RECT &rect)
+{
+    std::printf(" %s=%ld,%ld,%ld,%ld", name, rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t *argv[])
+{
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: WindowProbe TITLE [restore|maximize]\n");
+        return 2;
+    }
+    Search search = {argv[1], nullptr};
+    EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) {
+        std::fprintf(stderr, "no visible window titled %ls\n", argv[1]);
+        return 1;
+    }
+    if (argc == 3) {
+        const bool restore = std::wcscmp(argv[2], L"restore") == 0;
+        SendMessageW(search.found, WM_SYSCOMMAND, restore ? SC_RESTORE : SC_MAXIMIZE, 0);
+    }
+    RECT bounds = {};
+    GetWindowRect(search.found, &bounds);
+    RECT client = {};
+    GetClientRect(search.found, &client);
+    MapWindowPoints(search.found, nullptr, reinterpret_cast<POINT *>(&client), 2);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(search.found, MONITOR_DEFAULTTONEAREST), &monitor);
+
+    std::printf("title=%ls maximized=%d", argv[1], IsZoomed(search.found) ? 1 : 0);
+    Print("bounds", bounds);
+    Print("client", client);
+    Print("work", monitor.rcWork);
+    std::printf("\n");
+    return 0;
+}
