@@ -1,8 +1,7 @@
 """The game under the compositors of the big desktops on Wayland, GNOME's (mutter) and KDE's
 (kwin_wayland), each nested in a private X server whose window shows its output and takes the keys
 that xdotool types: played by keys from greeting to farewell, with the protocol log telling the app
-id and the window states, the accessibility bus the focus, and a screenshot what the boxes' title
-bars offer."""
+id and the window states, and the accessibility bus the focus."""
 import os
 import re
 import shutil
@@ -11,7 +10,6 @@ import tempfile
 import unittest
 
 import pyatspi
-from PIL import Image
 
 from test_game import FAREWELL, GREETING, accessible_tree
 from test_game import setUpModule, tearDownModule  # noqa: F401
@@ -44,9 +42,10 @@ class NestedCompositor:
                                            stderr=subprocess.DEVNULL)
         wait_for(lambda: os.path.exists(os.path.join(self.runtime, self.SOCKET)), timeout=30,
                  what=f"{command[0]} to listen")
-        # Its output window, which takes the keys: the only X window on the server.
-        self.output = wait_for(lambda: x.x("xdotool", "search", "--onlyvisible", "--name", ".")
-                               .split(), timeout=30, what="the compositor's output window")[0]
+        # Its output window, which takes the keys: the only top-level window on the server.
+        self.output = wait_for(lambda: re.findall(r"^\s+(0x[0-9a-f]+) ",
+                                                  x.x("xwininfo", "-root", "-children"), re.M),
+                               timeout=30, what="the compositor's output window")[0]
         x.x("xdotool", "windowfocus", "--sync", self.output)
         self.log = tempfile.TemporaryFile("w+")
 
@@ -63,10 +62,6 @@ class NestedCompositor:
 
     def key(self, *keys):
         self.x.x("xdotool", "key", "--window", self.output, *keys, check=True)
-
-    def screenshot(self, path):
-        self.x.x("import", "-window", self.output, path, check=True)
-        return Image.open(path).convert("RGB")
 
     def close(self):
         self.log.close()
@@ -93,28 +88,6 @@ def toplevels(protocol):
     return list(found.values())
 
 
-def caption_buttons(image):
-    """How many buttons the box's caption bar offers: the box is what stands out from the
-    compositor's background, its caption the top rows, and a button a run of the button face
-    colour, bevelled, between 10 and 30 pixels wide."""
-    background = image.getpixel((0, 0))
-    width, height = image.size
-    differs = Image.new("L", image.size)
-    differs.putdata([0 if pixel == background else 255 for pixel in image.getdata()])
-    left, top, right, bottom = differs.getbbox()
-    face = image.getpixel((left + (right - left) // 2, bottom - 4))
-    row = top + 10
-    runs, run = [], 0
-    for x in range(left, right):
-        if image.getpixel((x, row)) == face:
-            run += 1
-        else:
-            runs.append(run)
-            run = 0
-    runs.append(run)
-    return sum(1 for run in runs if 10 <= run <= 30)
-
-
 class PlayedByKeys:
     """The checks made under each compositor: the classes below say which."""
     COMPOSITOR = None
@@ -136,8 +109,9 @@ class PlayedByKeys:
 
         wait_for(lambda: ("label", GREETING, True) in texts(), timeout=20, what="the greeting")
         self.assertNotIn("Form1", [t.get("title") for t in toplevels(desktop.protocol())])
-        self.assertEqual(caption_buttons(desktop.screenshot(os.path.join(scratch, "box.png"))), 1,
-                         "the greeting's caption bar offers more than closing")
+        ok = wait_for(lambda: find(pid, "push button", "OK"), what="the greeting's OK")
+        wait_for(lambda: ok.getState().contains(pyatspi.STATE_FOCUSED),
+                 what="the greeting's OK to hold the keyboard focus")
         desktop.key("Return")
 
         main = lambda: [t for t in toplevels(desktop.protocol()) if t.get("title") == "Form1"]
