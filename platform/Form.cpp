@@ -44,7 +44,7 @@ void TForm::Loaded()
         windowFont.setPixelSize(
             std::abs(MulDiv(m_fontHeight, Screen::PixelsPerInch(), m_pixelsPerInch)));
     }
-    if (windowFont != font())
+    if (m_fontHeight != 0 || windowFont != font())
         setFont(windowFont);
     const int measured = QFontMetrics(font()).height();
     if (measured != m_textHeight)
@@ -81,8 +81,10 @@ void TForm::setVisible(bool visible)
 }
 
 // The definition gives the restored window's outer bounds. Where the manager tells its frame
-// before the window is first mapped, the client area is set once to fill those bounds exactly,
-// and most managers restore the window to that geometry.
+// before the window is first mapped, the client area is set once to fill those bounds exactly;
+// the manager keeps that geometry and restores the window to it. Where it tells the frame only
+// once the window is mapped, the window opens maximized all the same, and its first restore puts
+// it where it belongs.
 void TForm::PlaceInFrame()
 {
     // The native window is made in the normal state, so that it keeps this geometry as the one
@@ -93,13 +95,13 @@ void TForm::PlaceInFrame()
     const std::optional<QMargins> frame = WindowFrame::ExpectedFrame(windowHandle());
     FillDesignedBounds(frame.value_or(QMargins()));
     setWindowState(state);
-    // Some managers restore a window first mapped maximized to its maximized size, or learn the
-    // frame too late for the geometry above: its first restore puts the window right.
-    if (isMaximized())
-        m_placeOnRestore = true;
-    else if (!frame)
-        WindowFrame::FrameKnown(windowHandle(), this,
-                                [this](QMargins known) { FillDesignedBounds(known); });
+    if (!frame) {
+        if (isMaximized())
+            m_placeOnRestore = true;
+        else
+            WindowFrame::FrameKnown(windowHandle(), this,
+                                    [this](QMargins known) { FillDesignedBounds(known); });
+    }
     // With no manager to maximize the window, it covers the work area itself.
     if (isMaximized() && !WindowFrame::ManagerPresent()) {
         if (const QScreen *shown = screen())

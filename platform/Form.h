@@ -60,7 +60,7 @@ private:
     // The restored window's outer bounds, frame included, as the definition gives them.
     QRect m_designedBounds;
     bool m_placed = false;
-    // Opened maximized: its first restore puts the window where the definition places it.
+    // The manager told the frame only after mapping: the first restore puts the window right.
     bool m_placeOnRestore = false;
     BareClicks *m_clicks = nullptr;
 };
