@@ -120,7 +120,9 @@ void TApplication::Initialize(int argc, char *argv[])
     QFont classic = StandInFonts::Resolved(QFont(QStringLiteral("MS Sans Serif")));
     classic.setPixelSize(11);
     QApplication::setFont(classic);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // Read as a picture: an icon file without a suffix would have its type looked up in the MIME
+    // database, which takes a third of a second to load on Windows.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"))));
     m_title = ApplicationTitleFor(QCoreApplication::applicationFilePath());
 }
 

@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "StandInFonts.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -38,6 +40,9 @@ void TLabel::SetFontColor(const QColor &color)
 
 void TLabel::Loaded()
 {
+    const QFont resolved = StandInFonts::Resolved(font());
+    if (resolved != font())
+        setFont(resolved);
     if (m_autoSize)
         resize(sizeHint());
 }

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <utility>
 
 TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window), m_clicks(new BareClicks(this))
 {
@@ -21,16 +22,24 @@ TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window), m_clicks(new BareClic
 
 TWindowState TForm::WindowState() const
 {
-    if (isMaximized())
+    const Qt::WindowStates state = m_stateToShow.value_or(windowState());
+    if (state.testFlag(Qt::WindowMaximized))
         return wsMaximized;
-    return isMinimized() ? wsMinimized : wsNormal;
+    return state.testFlag(Qt::WindowMinimized) ? wsMinimized : wsNormal;
 }
 
-// A hidden widget only records the state and takes it on when it is shown.
+// Before the window is first shown the state is only recorded: Qt would make the native window
+// at once, and where that is slow (Wine sets up Direct3D for it) a box shown before the window
+// would wait for it.
 void TForm::SetWindowState(TWindowState state)
 {
     static constexpr Qt::WindowState states[] = {Qt::WindowNoState, Qt::WindowMinimized,
                                                  Qt::WindowMaximized};
+    if (!testAttribute(Qt::WA_WState_Created)) {
+        m_stateToShow = states[state];
+        return;
+    }
+    m_stateToShow.reset();
     setWindowState(states[state]);
 }
 
@@ -39,13 +48,12 @@ void TForm::Loaded()
     m_designedBounds = QRect(QPoint(m_left, m_top), size());
     move(m_left, m_top);
 
-    QFont windowFont = StandInFonts::Resolved(font());
     if (m_fontHeight != 0) {
+        QFont windowFont = font();
         windowFont.setPixelSize(
             std::abs(MulDiv(m_fontHeight, Screen::PixelsPerInch(), m_pixelsPerInch)));
-    }
-    if (m_fontHeight != 0 || windowFont != font())
         setFont(windowFont);
+    }
     const int measured = QFontMetrics(font()).height();
     if (measured != m_textHeight)
         ScaleChildren(measured, m_textHeight);
@@ -73,6 +81,8 @@ void TForm::ScaleChildren(int numerator, int denominator)
 
 void TForm::setVisible(bool visible)
 {
+    if (visible && m_stateToShow)
+        setWindowState(*std::exchange(m_stateToShow, std::nullopt));
     if (visible && !m_placed && isWindow() && !m_designedBounds.isEmpty()) {
         m_placed = true;
         PlaceInFrame();
@@ -81,10 +91,10 @@ void TForm::setVisible(bool visible)
 }
 
 // The definition gives the restored window's outer bounds. Where the manager tells its frame
-// before the window is first mapped, the client area is set once to fill those bounds exactly;
-// the manager keeps that geometry and restores the window to it. Where it tells the frame only
-// once the window is mapped, the window opens maximized all the same, and its first restore puts
-// it where it belongs.
+// before the window is first mapped, the client area is set once to fill those bounds exactly,
+// and most managers restore the window to that geometry. Where it tells the frame only once the
+// window is mapped, or restores a window mapped maximized to its maximized size (IceWM), the
+// window opens maximized all the same, and its first restore puts it where it belongs.
 void TForm::PlaceInFrame()
 {
     // The native window is made in the normal state, so that it keeps this geometry as the one
@@ -95,13 +105,11 @@ void TForm::PlaceInFrame()
     const std::optional<QMargins> frame = WindowFrame::ExpectedFrame(windowHandle());
     FillDesignedBounds(frame.value_or(QMargins()));
     setWindowState(state);
-    if (!frame) {
-        if (isMaximized())
-            m_placeOnRestore = true;
-        else
-            WindowFrame::FrameKnown(windowHandle(), this,
-                                    [this](QMargins known) { FillDesignedBounds(known); });
-    }
+    if (isMaximized())
+        m_placeOnRestore = true;
+    else if (!frame)
+        WindowFrame::FrameKnown(windowHandle(), this,
+                                [this](QMargins known) { FillDesignedBounds(known); });
     // With no manager to maximize the window, it covers the work area itself.
     if (isMaximized() && !WindowFrame::ManagerPresent()) {
         if (const QScreen *shown = screen())
@@ -119,14 +127,24 @@ void TForm::FillDesignedBounds(QMargins frame)
 void TForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // The stand-in from the start, before the controls the definition goes on to build
+        // measure their text with a font that may not be drawn as designed.
+        const QFont resolved = StandInFonts::Resolved(font());
+        if (resolved != font())
+            setFont(resolved);
+    }
     if (event->type() != QEvent::WindowStateChange || !m_placeOnRestore)
         return;
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
     if (change->oldState().testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
         m_placeOnRestore = false;
-        // The manager restores first; the geometry asked for here reaches it after that.
-        WindowFrame::FrameKnown(windowHandle(), this,
-                                [this](QMargins known) { FillDesignedBounds(known); });
+        // The manager restores first; the geometry asked for here reaches it after that. Nothing
+        // is asked where the window is where it belongs already.
+        WindowFrame::FrameKnown(windowHandle(), this, [this](QMargins known) {
+            if (geometry().marginsAdded(known) != m_designedBounds)
+                FillDesignedBounds(known);
+        });
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <optional>
+
 class BareClicks;
 
 enum TWindowState
@@ -60,6 +62,7 @@ private:
     // The restored window's outer bounds, frame included, as the definition gives them.
     QRect m_designedBounds;
     bool m_placed = false;
+    std::optional<Qt::WindowStates> m_stateToShow;
     // The manager told the frame only after mapping: the first restore puts the window right.
     bool m_placeOnRestore = false;
     BareClicks *m_clicks = nullptr;
