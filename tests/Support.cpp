@@ -15,6 +15,11 @@
 
 namespace Support {
 
+namespace {
+// How often what waits on a box looks at it.
+constexpr int PollMs = 5;
+} // namespace
+
 void InitializeApplication()
 {
     int argc = 0;
@@ -45,7 +50,7 @@ QString FarewellFor(qint64 count)
 QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act)
 {
     auto *poll = new QTimer(qApp);
-    poll->setInterval(5);
+    poll->setInterval(PollMs);
     QDeadlineTimer deadline(WaitLimitMs);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, act = std::move(act)] {
         QWidget *modal = QApplication::activeModalWidget();
@@ -91,6 +96,14 @@ void Dismiss(QWidget *box, Dismissal how)
             box->close();
         }
     });
+    // Windows' event dispatcher (seen under Wine) may not notice that a box's loop was ended
+    // from a timer's callback until the next event comes: a tick until the box is gone brings it.
+    auto *tick = new QTimer(qApp);
+    QObject::connect(tick, &QTimer::timeout, tick, [tick, box = QPointer<QWidget>(box)] {
+        if (!box || !box->isVisible())
+            tick->deleteLater();
+    });
+    tick->start(PollMs);
     QWindow *window = box->windowHandle();
     switch (how) {
     case Dismissal::OkClicked: {
