@@ -9,10 +9,16 @@
 
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdlib>
 #include <utility>
+
+namespace {
+// How long a manager is given to restore a window by its own rules.
+constexpr int RestoreSettleMs = 1000;
+} // namespace
 
 TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window), m_clicks(new BareClicks(this))
 {
@@ -105,6 +111,7 @@ void TForm::PlaceInFrame()
     const std::optional<QMargins> frame = WindowFrame::ExpectedFrame(windowHandle());
     FillDesignedBounds(frame.value_or(QMargins()));
     setWindowState(state);
+    m_frameToldBeforeMap = frame.has_value();
     if (isMaximized())
         m_placeOnRestore = true;
     else if (!frame)
@@ -139,11 +146,18 @@ void TForm::changeEvent(QEvent *event)
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
     if (change->oldState().testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
         m_placeOnRestore = false;
-        // The manager restores first; the geometry asked for here reaches it after that. Nothing
-        // is asked where the window is where it belongs already.
-        WindowFrame::FrameKnown(windowHandle(), this, [this](QMargins known) {
-            if (geometry().marginsAdded(known) != m_designedBounds)
-                FillDesignedBounds(known);
+        // Once the manager has restored the window as it would. One that was told the frame
+        // restores it right, and a geometry asked for while it does may be taken wrong
+        // (openbox): the window is put right only where the frame was learnt after mapping, or
+        // where the manager left it maximized in all but name (IceWM).
+        QTimer::singleShot(RestoreSettleMs, this, [this] {
+            WindowFrame::FrameKnown(windowHandle(), this, [this](QMargins known) {
+                const QRect outer = geometry().marginsAdded(known);
+                const bool leftMaximized =
+                    screen() && outer.contains(screen()->availableGeometry());
+                if (outer != m_designedBounds && (leftMaximized || !m_frameToldBeforeMap))
+                    FillDesignedBounds(known);
+            });
         });
     }
 }

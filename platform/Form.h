@@ -65,5 +65,6 @@ private:
     std::optional<Qt::WindowStates> m_stateToShow;
     // The manager told the frame only after mapping: the first restore puts the window right.
     bool m_placeOnRestore = false;
+    bool m_frameToldBeforeMap = false;
     BareClicks *m_clicks = nullptr;
 };

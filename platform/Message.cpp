@@ -52,7 +52,8 @@ public:
     // caption bar.
     void DrawOwnFrame(QBoxLayout *layout)
     {
-        setWindowFlag(Qt::FramelessWindowHint);
+        // Alone: with any title or button hint beside it, Qt drops the frameless one.
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         m_border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
         layout->setContentsMargins(m_border, m_border, m_border, m_border);
         layout->addWidget(new TitleBar(this));

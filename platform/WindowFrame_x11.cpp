@@ -15,7 +15,8 @@
 
 namespace {
 
-// A manager that has not answered by then never will: its frame is learnt once it is mapped.
+// A manager that has not been round by then is taken not to answer: its frame is learnt once
+// the window is mapped.
 constexpr int AnswerTimeoutMs = 1000;
 constexpr int PollIntervalMs = 2;
 
@@ -107,6 +108,10 @@ std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
         return std::nullopt;
 
     const auto id = static_cast<xcb_window_t>(window->winId());
+    const Reply<xcb_get_geometry_reply_t> before(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!before)
+        return std::nullopt;
     xcb_client_message_event_t request = {};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -115,17 +120,31 @@ std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
     xcb_send_event(connection, 0, Root(connection),
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&request));
+    // Some managers list the request and never answer it. A manager handles what it is sent in
+    // order, and carries out a configure request of a window it does not manage yet: once it has
+    // carried out one sent after the question, it has answered, or never will.
+    const uint32_t nudged = before->width + 1u;
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH, &nudged);
     xcb_flush(connection);
 
-    // The answer is a property on the window; Qt's own event reader takes the notification, so
-    // the property itself is read until it appears.
+    // The answer is a property on the window; Qt's own event reader takes the notifications, so
+    // the window itself is read until the manager has been there.
+    std::optional<QMargins> frame;
     const QDeadlineTimer deadline(AnswerTimeoutMs);
     do {
-        if (const std::optional<QMargins> frame = PublishedFrame(connection, id))
-            return frame;
+        frame = PublishedFrame(connection, id);
+        const Reply<xcb_get_geometry_reply_t> now(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+        if (frame || !now || now->width != before->width)
+            break;
         QThread::msleep(PollIntervalMs);
     } while (!deadline.hasExpired());
-    return std::nullopt;
+    if (!frame)
+        frame = PublishedFrame(connection, id);
+    const uint32_t width = before->width;
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH, &width);
+    xcb_flush(connection);
+    return frame;
 }
 
 namespace {

@@ -10,6 +10,7 @@ import tempfile
 import unittest
 
 import pyatspi
+from PIL import Image, ImageChops
 
 from test_game import FAREWELL, GREETING, accessible_tree
 from test_game import setUpModule, tearDownModule  # noqa: F401
@@ -63,6 +64,21 @@ class NestedCompositor:
     def key(self, *keys):
         self.x.x("xdotool", "key", "--window", self.output, *keys, check=True)
 
+    def screenshot(self, scratch):
+        """What the output shows, once two looks in a row agree (the compositor may animate)."""
+        looks = []
+
+        def settled():
+            path = os.path.join(scratch, f"output{len(looks)}.png")
+            # Refused until the compositor has drawn its first frame.
+            if subprocess.run(["import", "-window", self.output, path], env=self.x.env,
+                              capture_output=True).returncode != 0:
+                return False
+            looks.append(Image.open(path).convert("RGB"))
+            return len(looks) > 1 and not ImageChops.difference(*looks[-2:]).getbbox()
+        wait_for(settled, what="the output to settle")
+        return looks[-1]
+
     def close(self):
         self.log.close()
         self.compositor.terminate()
@@ -71,6 +87,22 @@ class NestedCompositor:
         except subprocess.TimeoutExpired:
             self.compositor.kill()
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def caption_buttons(before, after):
+    """Buttons in the caption bar atop what appeared on the output between two screenshots,
+    counted by the grey shadow edge each raised button has at its right, which spans nearly the
+    bar's height: the bar's colours, the title and the close cross have no such column. The box's
+    own border, at either side, is left out."""
+    changed = ImageChops.difference(before, after).convert("L").point(lambda v: 255 * (v > 40))
+    left, top, right, _ = changed.getbbox()
+    band = after.crop((left + 6, top, right - 6, top + 30))
+    shade = lambda pixel: max(pixel) - min(pixel) < 20 and sum(pixel) < 3 * 180
+    width, height = band.size
+    edges = [x for x in range(width)
+             if max(map(len, "".join("#" if shade(band.getpixel((x, y))) else " "
+                                     for y in range(height)).split()), default=0) >= 11]
+    return sum(1 for i, x in enumerate(edges) if i == 0 or x - edges[i - 1] > 2)
 
 
 def toplevels(protocol):
@@ -102,6 +134,7 @@ class PlayedByKeys:
         self.addCleanup(x.close)
         desktop = NestedCompositor(x, self.compositor_command(scratch, x))
         self.addCleanup(desktop.close)
+        empty = desktop.screenshot(scratch)
         game = desktop.start(GAME)
         self.addCleanup(game.kill)
         pid = game.pid
@@ -112,6 +145,8 @@ class PlayedByKeys:
         ok = wait_for(lambda: find(pid, "push button", "OK"), what="the greeting's OK")
         wait_for(lambda: ok.getState().contains(pyatspi.STATE_FOCUSED),
                  what="the greeting's OK to hold the keyboard focus")
+        # A box only moves and closes: one caption bar, its own, with a close button alone.
+        self.assertEqual(caption_buttons(empty, desktop.screenshot(scratch)), 1)
         desktop.key("Return")
 
         main = lambda: [t for t in toplevels(desktop.protocol()) if t.get("title") == "Form1"]

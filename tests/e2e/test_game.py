@@ -235,6 +235,10 @@ class Fluxbox(UnderEachWindowManager, GameTestCase):
     WINDOW_MANAGER = "fluxbox"
 
 
+class IceWM(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "icewm"
+
+
 class TwoMonitors(GameTestCase):
     """One X screen split into two monitors side by side: the game keeps to the first."""
 

@@ -28,9 +28,11 @@ WINDOW_MANAGERS = {
     "marco": (["marco", "--replace", "--no-composite"], {}),
     "muffin": (["muffin", "--replace"], {}),
     # These two never answer a frame request before mapping; they publish the frame afterwards.
-    "fluxbox": (["fluxbox"], {}),
+    "fluxbox": (["fluxbox", "-rc", "{runtime}/fluxbox-init"], {}),
     "icewm": (["icewm"], {}),
 }
+# These draw a taskbar, and publish the work area that leaves it free only once it is up.
+TASKBAR_MANAGERS = {"icewm"}
 
 
 class XSession:
@@ -69,9 +71,20 @@ class XSession:
         self.wm = None
         if window_manager:
             command, extra = WINDOW_MANAGERS[window_manager]
+            if window_manager == "fluxbox":
+                # Without a program to draw its style's wallpaper, fluxbox says so in a window of
+                # its own, which takes the focus: it is told to draw none.
+                with open(f"{self.runtime}/fluxbox-init", "w") as init:
+                    init.write(f"session.styleOverlay: {self.runtime}/fluxbox-overlay\n")
+                with open(f"{self.runtime}/fluxbox-overlay", "w") as overlay:
+                    overlay.write("background: none\n")
+            command = [part.format(runtime=self.runtime) for part in command]
             self.wm = subprocess.Popen(command, env=dict(self.env, **extra),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_for(self.manager_running, timeout=30, what=f"{window_manager} to take over")
+            if window_manager in TASKBAR_MANAGERS:
+                wait_for(lambda: self.work_area()[3] < height, timeout=30,
+                         what=f"{window_manager}'s taskbar")
 
     def manager_running(self):
         """EWMH: the root names a window of the manager's, which names itself."""
