@@ -98,21 +98,21 @@ def wine_start_up():
     return {name: statistics.median(values) for name, values in times.items()}
 
 
-def measure(xft_dpi):
+def measure(xft_dpi, window_manager=None, measured=programs):
     """Median start-up (ms) and peak memory (MB) of each program at one screen density."""
-    with XSession(window_manager=None, xft_dpi=xft_dpi) as session:
+    with XSession(window_manager=window_manager, xft_dpi=xft_dpi) as session:
         watch = MapWatch(session)
         try:
-            for command in programs.values():  # warm-up: caches, fonts
+            for command in measured.values():  # warm-up: caches, fonts
                 start_up(session, watch, command)
                 start_up(session, watch, command)
-            times = {name: [] for name in programs}
-            memory = {name: [] for name in programs}
+            times = {name: [] for name in measured}
+            memory = {name: [] for name in measured}
             for _ in range(runs):  # alternating, so drift hits every program alike
-                for name, command in programs.items():
+                for name, command in measured.items():
                     times[name].append(start_up(session, watch, command))
             for _ in range(max(3, runs // 3)):
-                for name, command in programs.items():
+                for name, command in measured.items():
                     memory[name].append(peak_memory(session, watch, command))
         finally:
             watch.close()
@@ -139,6 +139,19 @@ for dpi in (96, 144):
         t, m = times[name], memory[name]
         lines.append(f"| {dpi} dpi | {name} | {t:.1f} | {t / floor_time:.2f} | {m:.1f} | "
                      f"{m / floor_memory:.2f} |")
+lines += [
+    "",
+    "Under window managers that answer the request for a window's frame before it is mapped "
+    "(openbox), list it but never answer it (fluxbox), or do not list it (IceWM), at 96 dpi.",
+    "",
+    "| window manager | Project1 start-up (ms) | minimal Qt (ms) | × minimal Qt |",
+    "|---|---|---|---|",
+]
+qt_programs = {name: programs[name] for name in ("Project1", "minimal Qt message box")}
+for manager in ("openbox", "fluxbox", "icewm"):
+    times, _ = measure(96, manager, qt_programs)
+    game, floor_time = times["Project1"], times["minimal Qt message box"]
+    lines.append(f"| {manager} | {game:.1f} | {floor_time:.1f} | {game / floor_time:.2f} |")
 growth = int(clicks["rss_after_kb"]) - int(clicks["rss_before_kb"])
 lines += [
     "",

@@ -97,7 +97,11 @@ class XSession:
         for process in (self.wm, self.xvfb):
             if process:
                 process.terminate()
-                process.wait(timeout=10)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:  # fluxbox, at times
+                    process.kill()
+                    process.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     def __enter__(self):
