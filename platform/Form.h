@@ -62,8 +62,9 @@ private:
     // The restored window's outer bounds, frame included, as the definition gives them.
     QRect m_designedBounds;
     bool m_placed = false;
+    // The state asked for before the native window was made, taken on when it is shown.
     std::optional<Qt::WindowStates> m_stateToShow;
-    // The manager told the frame only after mapping: the first restore puts the window right.
+    // Mapped maximized: its first restore may have to put the window right.
     bool m_placeOnRestore = false;
     bool m_frameToldBeforeMap = false;
     BareClicks *m_clicks = nullptr;

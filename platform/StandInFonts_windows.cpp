@@ -22,6 +22,7 @@ QString Installed(const QString &asked, std::initializer_list<QString> candidate
 
 } // namespace
 
+// Nothing to tell: Resolved asks for installed families only.
 void StandInFonts::Install() {}
 
 // "MS Sans Serif" is a bitmap face, whose sizes Qt takes for character heights when they are cell
