@@ -14,7 +14,7 @@ from PIL import Image, ImageChops
 
 from test_game import FAREWELL, GREETING, accessible_tree
 from test_game import setUpModule, tearDownModule  # noqa: F401
-from test_wayland import find
+from test_wayland import find, read_log
 from xsession import XSession, wait_for
 
 GAME = os.environ.get("GAME", "build/app/Project1")
@@ -57,9 +57,7 @@ class NestedCompositor:
         return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=self.log)
 
     def protocol(self):
-        # Read through a file description of its own: the game still writes through the other.
-        with open(f"/proc/self/fd/{self.log.fileno()}") as log:
-            return log.read()
+        return read_log(self.log)
 
     def key(self, *keys):
         self.x.x("xdotool", "key", "--window", self.output, *keys, check=True)

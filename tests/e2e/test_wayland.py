@@ -47,9 +47,7 @@ class Weston:
 
     def protocol_call(self, request):
         """The string argument of the first such request in the protocol log, or None."""
-        # Read through a file description of its own: the game still writes through the other.
-        with open(f"/proc/self/fd/{self.log.fileno()}") as log:
-            found = re.search(rf'{request}\("([^"]*)"\)', log.read())
+        found = re.search(rf'{request}\("([^"]*)"\)', read_log(self.log))
         return found and found.group(1)
 
     def close(self):
@@ -58,6 +56,13 @@ class Weston:
         self.compositor.terminate()
         self.compositor.wait(timeout=10)
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def read_log(log):
+    """All a running program has written so far to log, a temporary file it writes through."""
+    # Read through a file description of its own: the program still writes through the other.
+    with open(f"/proc/self/fd/{log.fileno()}") as own:
+        return own.read()
 
 
 def find(pid, role, name):
