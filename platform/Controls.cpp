@@ -10,6 +10,7 @@
 #include <QStylePainter>
 
 #include <cstdlib>
+#include <utility>
 
 TLabel::TLabel(QWidget *parent) : QLabel(parent)
 {
@@ -140,12 +141,13 @@ void TRadioGroup::SetItems(const QStringList &items)
 {
     qDeleteAll(m_buttons);
     m_buttons.clear();
-    for (const QString &item : items) {
-        auto *button = new RadioItem(item, this);
-        button->show();
-        m_buttons << button;
-    }
+    for (const QString &item : items)
+        m_buttons << new RadioItem(item, this);
+    // Shown once placed: an unplaced child is first sized to fit its text, which would be measured
+    // only to be thrown away.
     ArrangeButtons();
+    for (QRadioButton *button : std::as_const(m_buttons))
+        button->show();
 }
 
 int TRadioGroup::ItemIndex() const
