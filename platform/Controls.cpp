@@ -41,9 +41,7 @@ void TLabel::SetFontColor(const QColor &color)
 
 void TLabel::Loaded()
 {
-    const QFont resolved = StandInFonts::Resolved(font());
-    if (resolved != font())
-        setFont(resolved);
+    StandInFonts::Apply(*this);
     if (m_autoSize)
         resize(sizeHint());
 }

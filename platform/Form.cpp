@@ -134,13 +134,10 @@ void TForm::FillDesignedBounds(QMargins frame)
 void TForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        // The stand-in from the start, before the controls the definition goes on to build
-        // measure their text with a font that may not be drawn as designed.
-        const QFont resolved = StandInFonts::Resolved(font());
-        if (resolved != font())
-            setFont(resolved);
-    }
+    // The stand-in from the start, before the controls the definition goes on to build measure
+    // their text with a font that may not be drawn as designed.
+    if (event->type() == QEvent::FontChange)
+        StandInFonts::Apply(*this);
     if (event->type() != QEvent::WindowStateChange || !m_placeOnRestore)
         return;
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QWidget>
 
 // The fonts a form definition asks for by name ("MS Sans Serif", "Kristen ITC") are those of the
 // desktop the game was made for. Which installed fonts stand in where they are missing, or where
@@ -13,5 +14,13 @@ void Install();
 
 // The font to draw with where a definition names font.
 QFont Resolved(QFont font);
+
+// Gives widget the font to draw with, where the one it names has a stand-in.
+inline void Apply(QWidget &widget)
+{
+    const QFont resolved = Resolved(widget.font());
+    if (resolved != widget.font())
+        widget.setFont(resolved);
+}
 
 } // namespace StandInFonts

@@ -14,5 +14,5 @@ test_packages=(xvfb openbox metacity xfwm4 kwin-x11 marco mate-settings-daemon-c
 # and the icon converted for Windows.
 windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 imagemagick)
 # Its tests: the game under Wine on a private X server with openbox, read by OCR in Czech.
-windows_test_packages=(fonts-comic-neue xvfb openbox xdotool x11-utils wmctrl python3 imagemagick tesseract-ocr
-                       tesseract-ocr-ces fonts-wine)
+windows_test_packages=(fonts-comic-neue xvfb openbox xdotool x11-utils wmctrl python3 imagemagick
+                       tesseract-ocr tesseract-ocr-ces fonts-wine)
