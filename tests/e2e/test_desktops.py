@@ -12,10 +12,10 @@ import unittest
 import pyatspi
 from PIL import Image, ImageChops
 
-from test_game import FAREWELL, GREETING, accessible_tree
+from test_game import BUTTON1, FAREWELL, GREETING, accessible_tree, find, wait_focus
 from test_game import setUpModule, tearDownModule  # noqa: F401
-from test_wayland import find, read_log
-from xsession import XSession, wait_for
+from test_wayland import read_log
+from xsession import XSession, own_home, wait_for
 
 GAME = os.environ.get("GAME", "build/app/Project1")
 APP_ID = "cz.vitej.Project1"
@@ -36,12 +36,11 @@ class NestedCompositor:
 
     def __init__(self, x, command):
         self.x = x
-        self.runtime = tempfile.mkdtemp(prefix="compositor-")
-        os.chmod(self.runtime, 0o700)
-        self.env = dict(x.env, XDG_RUNTIME_DIR=self.runtime)
+        self.scratch = tempfile.mkdtemp(prefix="compositor-")
+        self.env = dict(x.env, **own_home(self.scratch))
         self.compositor = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.DEVNULL)
-        wait_for(lambda: os.path.exists(os.path.join(self.runtime, self.SOCKET)), timeout=30,
+        wait_for(lambda: os.path.exists(os.path.join(self.env["XDG_RUNTIME_DIR"], self.SOCKET)), timeout=30,
                  what=f"{command[0]} to listen")
         # Its output window, which takes the keys: the only top-level window on the server.
         self.output = wait_for(lambda: re.findall(r"^\s+(0x[0-9a-f]+) ",
@@ -62,19 +61,21 @@ class NestedCompositor:
     def key(self, *keys):
         self.x.x("xdotool", "key", "--window", self.output, *keys, check=True)
 
-    def screenshot(self, scratch):
-        """What the output shows, once two looks in a row agree (the compositor may animate)."""
+    def screenshot(self, unlike=None):
+        """What the output shows, once two looks in a row agree (the compositor may animate) and,
+        where unlike is given, differ from it: the compositor has drawn since."""
         looks = []
 
         def settled():
-            path = os.path.join(scratch, f"output{len(looks)}.png")
+            path = os.path.join(self.scratch, f"output{len(looks)}.png")
             # Refused until the compositor has drawn its first frame.
             if subprocess.run(["import", "-window", self.output, path], env=self.x.env,
                               capture_output=True).returncode != 0:
                 return False
             looks.append(Image.open(path).convert("RGB"))
-            return len(looks) > 1 and not ImageChops.difference(*looks[-2:]).getbbox()
-        wait_for(settled, what="the output to settle")
+            return (len(looks) > 1 and not ImageChops.difference(*looks[-2:]).getbbox()
+                    and (unlike is None or ImageChops.difference(looks[-1], unlike).getbbox()))
+        wait_for(settled, timeout=20, what="the output to settle")
         return looks[-1]
 
     def close(self):
@@ -84,23 +85,35 @@ class NestedCompositor:
             self.compositor.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.compositor.kill()
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        shutil.rmtree(self.scratch, ignore_errors=True)
 
 
-def caption_buttons(before, after):
-    """Buttons in the caption bar atop what appeared on the output between two screenshots,
-    counted by the grey shadow edge each raised button has at its right, which spans nearly the
-    bar's height: the bar's colours, the title and the close cross have no such column. The box's
-    own border, at either side, is left out."""
-    changed = ImageChops.difference(before, after).convert("L").point(lambda v: 255 * (v > 40))
-    left, top, right, _ = changed.getbbox()
-    band = after.crop((left + 6, top, right - 6, top + 30))
-    shade = lambda pixel: max(pixel) - min(pixel) < 20 and sum(pixel) < 3 * 180
+def drawn_box(desktop, box):
+    """The output's look with the box up, and the box's own size as the game tells it."""
+    return desktop.screenshot(), tuple(box.queryComponent().getExtents(pyatspi.WINDOW_COORDS)[2:])
+
+
+def caption(under, look):
+    """The outer size of what look draws over the look under it, and the column ranges of the
+    shapes in its caption bar: the pixels of each column that stand out from its most common
+    colour (the bar's, even where it is a gradient), in runs apart by more than a letter's gap.
+    A title and a close button are two shapes; any icon, minimize or maximize glyph, raised or
+    flat, is one more; a caption bar the toolkit draws above the box's own makes it taller."""
+    changed = ImageChops.difference(under, look).convert("L").point(lambda v: 255 * (v > 40))
+    left, top, right, bottom = changed.getbbox()
+    # Rows well inside the first caption bar, between the frame's sides.
+    band = look.crop((left + 6, top + 5, right - 6, top + 19))
     width, height = band.size
-    edges = [x for x in range(width)
-             if max(map(len, "".join("#" if shade(band.getpixel((x, y))) else " "
-                                     for y in range(height)).split()), default=0) >= 11]
-    return sum(1 for i, x in enumerate(edges) if i == 0 or x - edges[i - 1] > 2)
+    shapes = []
+    for x in range(width):
+        column = [band.getpixel((x, y)) for y in range(height)]
+        common = max(set(column), key=column.count)
+        if any(sum(abs(a - b) for a, b in zip(pixel, common)) > 120 for pixel in column):
+            if shapes and x - shapes[-1][1] <= 4:
+                shapes[-1][1] = x
+            else:
+                shapes.append([x, x])
+    return (right - left, bottom - top), [tuple(shape) for shape in shapes]
 
 
 def toplevels(protocol):
@@ -132,7 +145,6 @@ class PlayedByKeys:
         self.addCleanup(x.close)
         desktop = NestedCompositor(x, self.compositor_command(scratch, x))
         self.addCleanup(desktop.close)
-        empty = desktop.screenshot(scratch)
         game = desktop.start(GAME)
         self.addCleanup(game.kill)
         pid = game.pid
@@ -140,25 +152,33 @@ class PlayedByKeys:
 
         wait_for(lambda: ("label", GREETING, True) in texts(), timeout=20, what="the greeting")
         self.assertNotIn("Form1", [t.get("title") for t in toplevels(desktop.protocol())])
-        ok = wait_for(lambda: find(pid, "push button", "OK"), what="the greeting's OK")
-        wait_for(lambda: ok.getState().contains(pyatspi.STATE_FOCUSED),
-                 what="the greeting's OK to hold the keyboard focus")
-        # A box only moves and closes: one caption bar, its own, with a close button alone.
-        self.assertEqual(caption_buttons(empty, desktop.screenshot(scratch)), 1)
+        wait_focus(pid, "push button", "OK")
+        greeting = drawn_box(desktop, find(pid, "alert", "Project1"))
         desktop.key("Return")
 
         main = lambda: [t for t in toplevels(desktop.protocol()) if t.get("title") == "Form1"]
         wait_for(lambda: main() and main()[0].get("configure", (0, 0, 0))[2] > 0, timeout=20,
                  what="the main window to be configured maximized")
-        button1 = wait_for(lambda: find(pid, "push button", "Zavřít"), what="Button1")
-        wait_for(lambda: button1.getState().contains(pyatspi.STATE_FOCUSED),
-                 what="Button1 to hold the keyboard focus")
+        wait_focus(pid, "push button", BUTTON1)
         desktop.key("Return")
 
         wait_for(lambda: ("label", FAREWELL.format(1), True) in texts(), what="the farewell with 1")
+        wait_focus(pid, "push button", "OK")
+        last_look = desktop.screenshot()
         desktop.key("Return")
         self.assertEqual(game.wait(timeout=20), 0)
         self.assertEqual(set(re.findall(r'set_app_id\("([^"]*)"\)', desktop.protocol())), {APP_ID})
+
+        # The empty output, once the compositor has drawn it without the game: before the game
+        # nothing tells its first frame from the black of an output not drawn yet.
+        empty = desktop.screenshot(unlike=last_look)
+        # A box only moves and closes: one caption bar, its own, with a close button alone at
+        # its end.
+        look, own_size = greeting
+        drawn_size, shapes = caption(empty, look)
+        self.assertEqual(drawn_size, own_size, "the box is drawn with a frame of the toolkit's")
+        self.assertEqual(len(shapes), 2, f"shapes in the caption bar: {shapes}")
+        self.assertGreater(shapes[1][0], drawn_size[0] * 3 // 4, shapes)
 
 
 class Gnome(PlayedByKeys, unittest.TestCase):

@@ -16,6 +16,8 @@ from xsession import XSession, wait_for
 GAME = os.environ.get("GAME", "build/app/Project1")
 GREETING = "Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím"
 FAREWELL = "Právě jste se proklikal na konec. Přitom jste kliknul {}x :D. NAVIDĚNOU!!!"
+# Button1, the bottom of the pile: the first button of that name on the accessibility bus.
+BUTTON1 = "Zavřít"
 BUTTON1_CENTRE = (384, 200)
 DECOYS_OVER_BUTTON1_CENTRE = 4
 
@@ -50,18 +52,50 @@ def accessible_tree(pid):
     return found
 
 
+def find(pid, role, name):
+    """The showing accessible object of the process with this role and name, if any."""
+    app = accessible_application(pid)
+    try:
+        return app and pyatspi.findDescendant(
+            app, lambda node: node.getRoleName() == role and node.name == name
+            and node.getState().contains(pyatspi.STATE_SHOWING))
+    except Exception:
+        return None
+
+
+def wait_focus(pid, role, name, timeout=10.0):
+    """Waits for the showing control of this role and name to hold the keyboard focus: a key
+    sent before then may reach nothing, where a player would first see the control."""
+    def focused():
+        node = find(pid, role, name)
+        try:
+            return node and node.getState().contains(pyatspi.STATE_FOCUSED)
+        except Exception:
+            return False
+    wait_for(focused, timeout, f"{role} '{name}' to hold the keyboard focus")
+
+
 class Game:
     def __init__(self, session, wrapper=()):
         self.session = session
         self.process = session.start(*wrapper, GAME,
                                      env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        self.pid = self.process.pid
+        if wrapper:
+            # The game is the wrapper's child.
+            children = f"/proc/{self.pid}/task/{self.pid}/children"
+            self.pid = int(wait_for(lambda: open(children).read().split(),
+                                    what="the wrapped game to start")[0])
 
     def texts(self):
-        return accessible_tree(self.process.pid)
+        return accessible_tree(self.pid)
 
     def wait_text(self, role, text):
         wait_for(lambda: any(r == role and n == text and s for r, n, s in self.texts()),
                  what=f"{role} '{text}' on the accessibility bus")
+
+    def wait_focus(self, role, name):
+        wait_focus(self.pid, role, name)
 
     def showing_buttons(self):
         return sum(1 for r, n, s in self.texts() if r == "push button" and s)
@@ -136,20 +170,32 @@ class GameTestCase(unittest.TestCase):
         return game
 
     def greet(self, game, read=True):
-        """Waits for the greeting, checks that it comes alone, and returns its window."""
+        """Waits for the greeting, checks that it comes alone, and returns its window once its OK
+        holds the keyboard focus."""
         box = self.session.wait_window("Project1")
         self.assertEqual(self.session.visible_windows("Form1"), [])
         if read:
             game.wait_text("label", GREETING)
-            game.wait_text("push button", "OK")
+        game.wait_focus("push button", "OK")
         return box
 
-    def main_window(self):
+    def farewell(self, game, clicks):
+        """Waits for the farewell with that many clicks, and returns its window once its OK holds
+        the keyboard focus."""
+        box = self.session.wait_window("Project1")
+        game.wait_text("label", FAREWELL.format(clicks))
+        game.wait_focus("push button", "OK")
+        return box
+
+    def main_window(self, game):
+        """Waits for the main window to be maximized and active, and returns it once Button1
+        holds the keyboard focus."""
         form = self.session.wait_window("Form1")
         wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in self.session.prop(form, "_NET_WM_STATE"),
                  what="the main window to be maximized")
         wait_for(lambda: self.session.x("xdotool", "getactivewindow").strip() == str(form),
                  what="the main window to be active")
+        game.wait_focus("push button", BUTTON1)
         return form
 
     def press_ok(self, box):
@@ -177,14 +223,14 @@ class UnderEachWindowManager:
                       f"the work area {area}")
         # Into whatever has the focus, as a player would type: the greeting, not activated first.
         self.session.x("xdotool", "key", "Return", check=True)
-        self.main_window()
+        self.main_window(game)
         wait_for(lambda: game.showing_buttons() == 69, what="the 69 buttons on screen")
 
     def test_restore_gives_the_designed_outer_bounds_every_time(self):
         game = self.start()
         self.greet(game, read=False)
         self.session.x("xdotool", "key", "Return", check=True)
-        form = self.main_window()
+        form = self.main_window(game)
         state = lambda: self.session.prop(form, "_NET_WM_STATE")
         for attempt in range(1, 6):
             self.session.x("wmctrl", "-i", "-r", hex(form), "-b",
@@ -202,7 +248,7 @@ class UnderEachWindowManager:
         game = self.start()
         self.greet(game, read=False)
         self.session.x("xdotool", "key", "Escape", check=True)
-        self.session.wm_close(self.main_window())
+        self.session.wm_close(self.main_window(game))
         # A farewell would hold the process in its modal loop.
         self.assertEqual(game.wait_exit()[0], 0)
 
@@ -254,7 +300,7 @@ class TwoMonitors(GameTestCase):
         self.assertLessEqual(abs(2 * x + width - 1280), 2, (x, y, width, height))
         self.assertLessEqual(abs(2 * y + height - 1024), 2, (x, y, width, height))
         self.session.x("xdotool", "key", "Return", check=True)
-        form = self.main_window()
+        form = self.main_window(game)
         wait_for(lambda: self.session.outer_geometry(form) == (0, 0, 1280, 1024),
                  what=f"the window to fill the first monitor, not "
                       f"{self.session.outer_geometry(form)}")
@@ -284,8 +330,9 @@ class NoWindowManager(GameTestCase):
                  what="the window to cover the screen")
         wait_for(lambda: self.session.x("xdotool", "getwindowfocus").strip() == str(form),
                  what="the window to take the focus")
+        game.wait_focus("push button", BUTTON1)
         self.session.x("xdotool", "key", "Return", check=True)
-        game.wait_text("label", FAREWELL.format(1))
+        self.farewell(game, 1)
         self.session.x("xdotool", "key", "Return", check=True)
         self.assertEqual(game.wait_exit()[0], 0)
 
@@ -305,6 +352,7 @@ class HighDensity(unittest.TestCase):
             game = Game(session)
             try:
                 box = session.wait_window("Project1")
+                game.wait_focus("push button", "OK")
                 session.x("import", "-window", str(box), f"{scratch}/box.png", check=True)
                 session.key(box, "Return")
                 form = session.wait_window("Form1")
@@ -351,7 +399,7 @@ class EndToEnd(GameTestCase):
                 game = self.start()
                 box = self.greet(game)
                 dismiss(box)
-                form = self.main_window()
+                form = self.main_window(game)
                 self.assertIn('"Form1"', self.session.prop(form, "WM_NAME"))
                 self.assertIn("Icon (32 x 32)", self.session.x("xprop", "-id", str(form), "_NET_WM_ICON"))
                 game.wait_text("frame", "Form1")
@@ -363,15 +411,13 @@ class EndToEnd(GameTestCase):
     def test_real_clicks_peel_the_pile_to_the_farewell(self):
         game = self.start()
         self.session.key(self.greet(game), "Return")
-        form = self.main_window()
+        form = self.main_window(game)
         x, y, _, _ = self.session.client_geometry(form)
         for clicks in range(1, DECOYS_OVER_BUTTON1_CENTRE + 1):
             self.session.click(x + BUTTON1_CENTRE[0], y + BUTTON1_CENTRE[1])
             wait_for(lambda: game.showing_buttons() == 69 - clicks, what=f"decoy {clicks} to vanish")
         self.session.click(x + BUTTON1_CENTRE[0], y + BUTTON1_CENTRE[1])
-        box = self.session.wait_window("Project1")
-        game.wait_text("label", FAREWELL.format(DECOYS_OVER_BUTTON1_CENTRE + 1))
-        self.press_ok(box)
+        self.press_ok(self.farewell(game, DECOYS_OVER_BUTTON1_CENTRE + 1))
         self.assertEqual(game.wait_exit(), (0, "", ""))
 
     def test_screen_readers_hear_the_greeting_and_the_farewell(self):
@@ -380,19 +426,18 @@ class EndToEnd(GameTestCase):
         game = self.start()
         alerts.wait(GREETING)
         self.session.key(self.greet(game), "Return")
-        self.session.key(self.main_window(), "Return")
+        form = self.main_window(game)
+        self.session.key(form, "Return")
         alerts.wait(FAREWELL.format(1))
-        self.session.key(self.session.wait_window("Project1"), "Return")
+        self.session.key(self.farewell(game, 1), "Return")
         self.assertEqual(game.wait_exit()[0], 0)
 
     def test_enter_at_start_ends_the_game_at_once(self):
         game = self.start()
         self.session.key(self.greet(game), "Return")
-        form = self.main_window()
+        form = self.main_window(game)
         self.session.key(form, "Return")
-        box = self.session.wait_window("Project1")
-        game.wait_text("label", FAREWELL.format(1))
-        self.press_ok(box)
+        self.press_ok(self.farewell(game, 1))
         self.assertEqual(game.wait_exit()[0], 0)
 
     def test_closing_the_main_window_shows_no_farewell(self):
@@ -404,7 +449,7 @@ class EndToEnd(GameTestCase):
             with self.subTest(how):
                 game = self.start()
                 self.session.key(self.greet(game), "Escape")
-                close(self.main_window())
+                close(self.main_window(game))
                 # A farewell would hold the process in its modal loop.
                 self.assertEqual(game.wait_exit()[0], 0)
 
@@ -415,9 +460,9 @@ class EndToEnd(GameTestCase):
                                                "-e", "trace=%file,%network"])
             self.addCleanup(game.kill)
             self.session.key(self.greet(game, read=False), "Return")
-            self.session.key(self.main_window(), "Return")
-            box = self.session.wait_window("Project1")
-            self.session.key(box, "Return")
+            form = self.main_window(game)
+            self.session.key(form, "Return")
+            self.session.key(self.farewell(game, 1), "Return")
             self.assertEqual(game.wait_exit()[0], 0)
             with open(log) as trace:
                 calls = trace.read().splitlines()

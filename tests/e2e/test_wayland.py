@@ -11,10 +11,10 @@ import unittest
 
 import pyatspi
 
-from test_game import FAREWELL, GREETING, accessible_application, accessible_tree
+from test_game import BUTTON1, FAREWELL, GREETING, accessible_tree, find, wait_focus
 # The module's accessibility bus, started as the X11 tests start theirs.
 from test_game import setUpModule, tearDownModule  # noqa: F401
-from xsession import XSession, wait_for
+from xsession import XSession, own_home, wait_for
 
 GAME = os.environ.get("GAME", "build/app/Project1")
 
@@ -22,11 +22,10 @@ GAME = os.environ.get("GAME", "build/app/Project1")
 class Weston:
     def __init__(self, scale, x_session=None):
         """Headless, or in a window on x_session when given."""
-        self.runtime = tempfile.mkdtemp(prefix="weston-")
-        os.chmod(self.runtime, 0o700)
+        self.scratch = tempfile.mkdtemp(prefix="weston-")
         outside = x_session.env if x_session else os.environ
         self.env = {k: v for k, v in outside.items() if k != "WAYLAND_DISPLAY"}
-        self.env["XDG_RUNTIME_DIR"] = self.runtime
+        self.env.update(own_home(self.scratch))
         # The nested backend takes its size in output pixels, the headless one in logical ones.
         factor = scale if x_session else 1
         backend = ["--backend=x11-backend.so", "--use-pixman"] if x_session else [
@@ -35,7 +34,7 @@ class Weston:
             ["weston", *backend, "--socket=game", f"--width={1280 // factor}",
              f"--height={1024 // factor}", f"--scale={scale}", "--idle-time=0"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: os.path.exists(os.path.join(self.runtime, "game")), what="Weston")
+        wait_for(lambda: os.path.exists(os.path.join(self.env["XDG_RUNTIME_DIR"], "game")), what="Weston")
 
     def start(self, *command):
         env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
@@ -55,7 +54,7 @@ class Weston:
             self.log.close()
         self.compositor.terminate()
         self.compositor.wait(timeout=10)
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        shutil.rmtree(self.scratch, ignore_errors=True)
 
 
 def read_log(log):
@@ -63,17 +62,6 @@ def read_log(log):
     # Read through a file description of its own: the program still writes through the other.
     with open(f"/proc/self/fd/{log.fileno()}") as own:
         return own.read()
-
-
-def find(pid, role, name):
-    """The showing accessible object of the process with this role and name, if any."""
-    app = accessible_application(pid)
-    try:
-        return app and pyatspi.findDescendant(
-            app, lambda node: node.getRoleName() == role and node.name == name
-            and node.getState().contains(pyatspi.STATE_SHOWING))
-    except Exception:
-        return None
 
 
 def press(node):
@@ -100,8 +88,7 @@ class OnWayland(unittest.TestCase):
                 press(ok)
 
                 wait_for(lambda: ("frame", "Form1", True) in texts(), what="the main window")
-                # The first "Zavřít" in the tree is Button1, the bottom of the pile.
-                button1 = wait_for(lambda: find(pid, "push button", "Zavřít"), what="Button1")
+                button1 = wait_for(lambda: find(pid, "push button", BUTTON1), what="Button1")
                 self.assertTrue(button1.getState().contains(pyatspi.STATE_FOCUSABLE))
                 press(button1)
 
@@ -119,16 +106,15 @@ class OnWayland(unittest.TestCase):
             game = weston.start(GAME)
             self.addCleanup(game.kill)
             pid = game.pid
-            wait_for(lambda: find(pid, "push button", "OK"), what="the greeting's OK")
+            wait_focus(pid, "push button", "OK")
             x.x("xdotool", "key", "Return", check=True)
 
-            button1 = wait_for(lambda: find(pid, "push button", "Zavřít"), what="Button1")
-            wait_for(lambda: button1.getState().contains(pyatspi.STATE_FOCUSED),
-                     what="Button1 to hold the keyboard focus")
+            wait_focus(pid, "push button", BUTTON1)
             x.x("xdotool", "key", "Return", check=True)
 
             wait_for(lambda: ("label", FAREWELL.format(1), True) in accessible_tree(pid),
                      what="the farewell with count 1")
+            wait_focus(pid, "push button", "OK")
             x.x("xdotool", "key", "Return", check=True)
             self.assertEnded(game, weston, 2)
 

@@ -7,6 +7,22 @@ import tempfile
 import time
 
 
+def own_home(scratch):
+    """A home and XDG folders of their own inside scratch, as environment variables: whatever a
+    session started with them reads or writes (a manager's settings, a compositor's caches, the
+    buses' state) starts empty, as on a brand-new machine, and goes with scratch."""
+    home = os.path.join(scratch, "home")
+    env = {"HOME": home,
+           "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+           "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+           "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+           "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+           "XDG_RUNTIME_DIR": os.path.join(scratch, "runtime")}
+    for folder in env.values():
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+    return env
+
+
 def wait_for(condition, timeout=10.0, what="condition"):
     """Polls condition until it returns something truthy; fails after timeout seconds."""
     deadline = time.monotonic() + timeout
@@ -28,7 +44,7 @@ WINDOW_MANAGERS = {
     "marco": (["marco", "--replace", "--no-composite"], {}),
     "muffin": (["muffin", "--replace"], {}),
     # These two never answer a frame request before mapping; they publish the frame afterwards.
-    "fluxbox": (["fluxbox", "-rc", "{runtime}/fluxbox-init"], {}),
+    "fluxbox": (["fluxbox", "-rc", "{scratch}/fluxbox-init"], {}),
     "icewm": (["icewm"], {}),
 }
 # These draw a taskbar, and publish the work area that leaves it free only once it is up.
@@ -52,9 +68,8 @@ class XSession:
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
         self.width, self.height = width, height
-        self.runtime = tempfile.mkdtemp(prefix="xsession-")
-        os.chmod(self.runtime, 0o700)
-        self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime)
+        self.scratch = tempfile.mkdtemp(prefix="xsession-")
+        self.env = dict(os.environ, DISPLAY=self.display, **own_home(self.scratch))
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
         if xft_dpi:
@@ -73,12 +88,17 @@ class XSession:
             command, extra = WINDOW_MANAGERS[window_manager]
             if window_manager == "fluxbox":
                 # Without a program to draw its style's wallpaper, fluxbox says so in a window of
-                # its own, which takes the focus: it is told to draw none.
-                with open(f"{self.runtime}/fluxbox-init", "w") as init:
-                    init.write(f"session.styleOverlay: {self.runtime}/fluxbox-overlay\n")
-                with open(f"{self.runtime}/fluxbox-overlay", "w") as overlay:
+                # its own, which takes the focus: it is told to draw none. Its first start in a
+                # home (no ~/.fluxbox yet) sets a wallpaper whatever the style says, and settings
+                # of an older version have its updater reconfigure it mid-test: the folder is
+                # made beforehand and the settings are marked current.
+                os.makedirs(os.path.join(self.env["HOME"], ".fluxbox"))
+                with open(f"{self.scratch}/fluxbox-init", "w") as init:
+                    init.write(f"session.styleOverlay: {self.scratch}/fluxbox-overlay\n"
+                               "session.configVersion: 13\n")
+                with open(f"{self.scratch}/fluxbox-overlay", "w") as overlay:
                     overlay.write("background: none\n")
-            command = [part.format(runtime=self.runtime) for part in command]
+            command = [part.format(scratch=self.scratch) for part in command]
             self.wm = subprocess.Popen(command, env=dict(self.env, **extra),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_for(self.manager_running, timeout=30, what=f"{window_manager} to take over")
@@ -102,7 +122,7 @@ class XSession:
                 except subprocess.TimeoutExpired:  # fluxbox, at times
                     process.kill()
                     process.wait()
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        shutil.rmtree(self.scratch, ignore_errors=True)
 
     def __enter__(self):
         return self
@@ -169,3 +189,11 @@ class XSession:
     def wm_close(self, window_id):
         """What the window manager's close button does: asks the window to close."""
         self.x("wmctrl", "-i", "-c", hex(window_id), check=True)
+
+
+if __name__ == "__main__":
+    # For shell scripts: the exports that give their programs a home of their own in a folder.
+    import shlex
+    import sys
+    for name, value in own_home(sys.argv[1]).items():
+        print(f"export {name}={shlex.quote(value)}")
