@@ -101,8 +101,7 @@ void Show(const String &text, Kind kind)
 
     MessageBox box(QApplication::activeWindow());
     box.setWindowTitle(Application->Title());
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    box.setWindowFlags(WindowFrame::BoxFlags());
     QFont font = QApplication::font();
     font.setPixelSize(Scaled(FontPixels));
     box.setFont(font);

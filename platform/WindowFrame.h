@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <Qt>
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,10 @@ bool ManagerPresent();
 // geometry can be set once, right, before the manager first sees it. Empty when the manager does
 // not tell before mapping; FrameKnown then tells it afterwards.
 std::optional<QMargins> ExpectedFrame(QWindow *window);
+
+// The flags of a message box: a caption with a close button alone, and a frame that does not
+// resize, as the platform's own message boxes have.
+Qt::WindowFlags BoxFlags();
 
 // Calls known, once, with the frame around window as soon as the manager has published it, at
 // once if it has already; never after context is gone.

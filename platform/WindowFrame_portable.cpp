@@ -4,6 +4,12 @@
 
 // Where the platform draws the frame itself, or has its compositor do it (Windows, Wayland), it
 // knows the frame a created window will have at once, and a manager is always there.
+Qt::WindowFlags WindowFrame::BoxFlags()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+}
+
 bool WindowFrame::ManagerPresent()
 {
     return true;

@@ -7,6 +7,16 @@
 // On Windows a window's outer bounds are its window rectangle, which takes in the resize borders
 // that Windows 10 and 11 draw invisible; Qt's own frame margins leave those out. The frame is the
 // window rectangle less the client area, known as soon as the native window exists.
+// Windows' own message boxes have a fixed dialog frame, and no icon in the caption: Qt gives a
+// window that frame for the fixed-size dialog hint, and the modal dialog frame, which leaves
+// the icon out, where the system menu is not asked for. Windows keeps the menu all the same
+// (Alt+Space, Alt+F4), with the close button alone.
+Qt::WindowFlags WindowFrame::BoxFlags()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+           Qt::MSWindowsFixedSizeDialogHint;
+}
+
 bool WindowFrame::ManagerPresent()
 {
     return true;

@@ -81,6 +81,12 @@ std::optional<QMargins> PublishedFrame(xcb_connection_t *connection, xcb_window_
 
 } // namespace
 
+Qt::WindowFlags WindowFrame::BoxFlags()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+}
+
 bool WindowFrame::ManagerPresent()
 {
     xcb_connection_t *connection = Connection();

@@ -10,6 +10,7 @@ import sys
 import tempfile
 import unittest
 
+from sources import copy_sources
 from test_wayland import Weston
 from xsession import XSession, wait_for
 
@@ -43,13 +44,9 @@ def desktop_exec(path):
 
 
 def build_package(folder, check=True):
-    """Copies the sources (as checked in, plus new files not ignored) to folder and builds the
-    binary packages there as Debian does; returns the folder the packages land in."""
-    listed = run("git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard")
-    for name in filter(None, listed.split("\0")):
-        if os.path.isfile(os.path.join(SOURCE, name)):
-            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
-            shutil.copy2(os.path.join(SOURCE, name), os.path.join(folder, name))
+    """Copies the sources to folder and builds the binary packages there as Debian does; returns
+    the folder the packages land in."""
+    copy_sources(SOURCE, folder)
     env = dict(os.environ, DEB_BUILD_OPTIONS="" if check else "nocheck")
     result = subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-b", "-jauto"], cwd=folder, env=env,
                             capture_output=True, text=True)

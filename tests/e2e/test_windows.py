@@ -16,6 +16,12 @@ PROBE = os.environ["PROBE"]
 WINE = os.environ["WINE"]
 # The designed restored bounds of the main window, frame included.
 DESIGNED_BOUNDS = (215, 83, 928, 480)
+# Window styles, as Windows reports them.
+WS_THICKFRAME = 0x00040000
+WS_MINIMIZEBOX = 0x00020000
+WS_MAXIMIZEBOX = 0x00010000
+WS_SYSMENU = 0x00080000
+WS_EX_DLGMODALFRAME = 0x00000001
 
 
 def numbers(text):
@@ -45,8 +51,17 @@ class WineSession(XSession):
         if result.returncode != 0:
             return None
         fields = dict(field.split("=", 1) for field in result.stdout.split())
-        return {"maximized": fields["maximized"] == "1", "bounds": numbers(fields["bounds"]),
-                "client": numbers(fields["client"]), "work": numbers(fields["work"])}
+        return {"maximized": fields["maximized"] == "1", "foreground": fields["foreground"] == "1",
+                "bounds": numbers(fields["bounds"]), "client": numbers(fields["client"]),
+                "work": numbers(fields["work"]), "style": int(fields["style"], 16),
+                "exstyle": int(fields["exstyle"], 16)}
+
+    def press(self, title, key):
+        """Types key once Windows has made the window titled title the foreground one, which
+        takes the keys: sent before then, it could reach nothing."""
+        wait_for(lambda: (self.windows_view(title) or {}).get("foreground"), timeout=20,
+                 what=f"'{title}' to take the keys")
+        self.x("xdotool", "key", "--clearmodifiers", key, check=True)
 
     def readings(self, window_id):
         """The text of a window as OCR reads it from one screenshot, in Czech, as scattered words
@@ -106,12 +121,12 @@ class UnderWine(unittest.TestCase):
         return form
 
     def farewell_counts(self):
-        """The farewell's window and the counts OCR reads in it."""
+        """The counts OCR reads in the farewell."""
         box = self.session.wait_window("Project1")
         counts = wait_for(lambda: {int(n) for text in self.session.readings(box)
                                    for n in re.findall(r"kliknul\s*(\d+)\s*x", text)},
                           what="the farewell to be readable")
-        return box, counts
+        return counts
 
     def test_greeting_then_maximized_window_then_enter_ends_with_one(self):
         box = self.greeting()
@@ -124,34 +139,51 @@ class UnderWine(unittest.TestCase):
         self.assertLessEqual(abs((2 * x + width) - (2 * wx + wwidth)), 2, view)
         self.assertLessEqual(abs((2 * y + height) - (2 * wy + wheight)), 2, view)
 
-        self.session.key(box, "Return")
-        form = self.main_window()
+        self.assertBoxFrame(view)
+
+        self.session.press("Project1", "Return")
+        self.main_window()
         # Maximized over the work area: its client area spans it, below the caption.
         view = self.session.windows_view("Form1")
         client, work = view["client"], view["work"]
         self.assertEqual((client[0], client[2], client[1] + client[3]),
                          (work[0], work[2], work[1] + work[3]), view)
+        # A main window sizes, minimizes and maximizes.
+        for style in (WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX):
+            self.assertTrue(view["style"] & style, f"{view['style']:08x} lacks {style:08x}")
         # Button1 holds the focus: Enter clicks it.
-        self.session.key(form, "Return")
-        box, counts = self.farewell_counts()
+        self.session.press("Form1", "Return")
+        counts = self.farewell_counts()
         self.assertIn(1, counts)
-        self.session.key(box, "Return")
+        self.assertBoxFrame(self.session.windows_view("Project1"))
+        self.session.press("Project1", "Return")
         self.assertEqual(self.game.wait_exit(), 0)
 
+    def assertBoxFrame(self, view):
+        """A message box as Windows' own: a fixed dialog frame with no icon in its caption, and
+        a close button alone."""
+        style, exstyle = view["style"], view["exstyle"]
+        for unwanted in (WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX):
+            self.assertFalse(style & unwanted, f"style {style:08x} has {unwanted:08x}")
+        self.assertTrue(style & WS_SYSMENU, f"style {style:08x}: no close button")
+        self.assertTrue(exstyle & WS_EX_DLGMODALFRAME, f"exstyle {exstyle:08x}: no dialog frame")
+
     def test_restore_gives_the_designed_outer_bounds(self):
-        self.session.key(self.greeting(), "Return")
-        form = self.main_window()
+        self.greeting()
+        self.session.press("Project1", "Return")
+        self.main_window()
         for attempt in range(1, 4):
             # As the Restore and Maximize of the window's system menu do.
             view = self.session.windows_view("Form1", ["restore"])
             self.assertFalse(view["maximized"])
             self.assertEqual(view["bounds"], DESIGNED_BOUNDS, f"restore {attempt}")
             self.assertTrue(self.session.windows_view("Form1", ["maximize"])["maximized"])
-        self.session.key(form, "alt+F4")
+        self.session.press("Form1", "alt+F4")
         self.assertEqual(self.game.wait_exit(), 0)
 
     def test_real_clicks_peel_the_pile_to_the_farewell(self):
-        self.session.key(self.greeting(), "Return")
+        self.greeting()
+        self.session.press("Project1", "Return")
         self.main_window()
         client = self.session.windows_view("Form1")["client"]
         # Button1's centre, where the designed layout puts it.
@@ -169,16 +201,17 @@ class UnderWine(unittest.TestCase):
                      what=f"click {clicks} to uncover something")
             # Single clicks, as a player peels the pile: apart by more than a double-click.
             time.sleep(0.6)
-        box, counts = self.farewell_counts()
+        counts = self.farewell_counts()
         self.assertGreater(clicks, 1, "Button1 was not covered")
         self.assertIn(clicks, counts)
-        self.session.key(box, "Return")
+        self.session.press("Project1", "Return")
         self.assertEqual(self.game.wait_exit(), 0)
 
     def test_alt_f4_on_the_main_window_ends_quietly(self):
-        self.session.key(self.greeting(), "Escape")
-        form = self.main_window()
-        self.session.key(form, "alt+F4")
+        self.greeting()
+        self.session.press("Project1", "Escape")
+        self.main_window()
+        self.session.press("Form1", "alt+F4")
         # A farewell would hold the process in its modal loop.
         self.assertEqual(self.game.wait_exit(), 0)
 

@@ -1,7 +1,9 @@
 // Tells what Windows itself knows of a top-level window, found by its exact title: whether it is
-// maximized, its outer bounds and its client area on the screen, and the work area of its
-// monitor. One line, for the end-to-end tests that read the game from outside:
-//   title=Form1 maximized=1 bounds=0,0,1280,1024 client=... work=0,0,1280,1024
+// maximized and whether it is the foreground window that takes the keys, its outer bounds and
+// its client area on the screen, the work area of its monitor, and its window styles. One line,
+// for the end-to-end tests that read the game from outside:
+//   title=Form1 maximized=1 foreground=1 bounds=0,0,1280,1024 client=... work=0,0,1280,1024
+//   style=97cf0000 exstyle=00000100
 // With "restore" or "maximize" after the title, it first does that to the window, as the
 // commands of its system menu do.
 #include <windows.h>
@@ -62,10 +64,13 @@ int wmain(int argc, wchar_t *argv[])
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(search.found, MONITOR_DEFAULTTONEAREST), &monitor);
 
-    std::printf("title=%ls maximized=%d", argv[1], IsZoomed(search.found) ? 1 : 0);
+    std::printf("title=%ls maximized=%d foreground=%d", argv[1], IsZoomed(search.found) ? 1 : 0,
+                GetForegroundWindow() == search.found ? 1 : 0);
     Print("bounds", bounds);
     Print("client", client);
     Print("work", monitor.rcWork);
-    std::printf("\n");
+    std::printf(" style=%08lx exstyle=%08lx\n",
+                static_cast<unsigned long>(GetWindowLongW(search.found, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongW(search.found, GWL_EXSTYLE)));
     return 0;
 }

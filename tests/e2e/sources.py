@@ -1,0 +1,15 @@
+"""The project's sources, for tests that build them again elsewhere."""
+import os
+import shutil
+import subprocess
+
+
+def copy_sources(source, folder):
+    """Copies the sources in source (as checked in, plus new files not ignored) to folder."""
+    listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others",
+                             "--exclude-standard"], capture_output=True, text=True,
+                            check=True).stdout
+    for name in filter(None, listed.split("\0")):
+        if os.path.isfile(os.path.join(source, name)):
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            shutil.copy2(os.path.join(source, name), os.path.join(folder, name))
