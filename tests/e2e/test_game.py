@@ -3,6 +3,7 @@ pointer and keys through xdotool, windows through the X server and the window ma
 through the accessibility bus as a screen reader reads them."""
 import os
 import re
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -82,10 +83,20 @@ class Game:
                                      env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         self.pid = self.process.pid
         if wrapper:
-            # The game is the wrapper's child.
-            children = f"/proc/{self.pid}/task/{self.pid}/children"
-            self.pid = int(wait_for(lambda: open(children).read().split(),
-                                    what="the wrapped game to start")[0])
+            # The game is the wrapper's child, once it runs the game's own binary.
+            self.pid = wait_for(lambda: self.wrapped_game(), what="the wrapped game to start")
+
+    def wrapped_game(self):
+        """The process id of the wrapper's child that runs the game, or None."""
+        pid = self.process.pid
+        with open(f"/proc/{pid}/task/{pid}/children") as children:
+            for child in children.read().split():
+                try:
+                    if os.path.samefile(f"/proc/{child}/exe", GAME):
+                        return int(child)
+                except OSError:
+                    continue
+        return None
 
     def texts(self):
         return accessible_tree(self.pid)
@@ -106,6 +117,12 @@ class Game:
         return self.process.returncode, out, err
 
     def kill(self):
+        if self.pid != self.process.pid:
+            # The wrapper may leave its child running when it is killed.
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
@@ -456,7 +473,8 @@ class EndToEnd(GameTestCase):
     def test_a_whole_game_writes_no_file_and_talks_only_to_the_display(self):
         with tempfile.TemporaryDirectory() as scratch:
             log = os.path.join(scratch, "trace")
-            game = Game(self.session, wrapper=["strace", "-f", "-qq", "-o", log,
+            # Stopped only at the calls traced, so that it runs at nearly its own speed.
+            game = Game(self.session, wrapper=["strace", "-f", "--seccomp-bpf", "-qq", "-o", log,
                                                "-e", "trace=%file,%network"])
             self.addCleanup(game.kill)
             self.session.key(self.greet(game, read=False), "Return")

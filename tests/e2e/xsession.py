@@ -24,15 +24,19 @@ def own_home(scratch):
 
 
 def wait_for(condition, timeout=10.0, what="condition"):
-    """Polls condition until it returns something truthy; fails after timeout seconds."""
+    """Polls condition until it returns something truthy; fails after timeout seconds. Polls
+    less often as the wait grows: many conditions ask the program itself (its accessibility
+    tree), and a busy machine must not spend on asking what the program needs to answer."""
     deadline = time.monotonic() + timeout
+    interval = 0.01
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.01)
+        time.sleep(interval)
+        interval = min(0.1, interval * 1.5)
 
 
 # How each window manager is started on a private server; every one is waited for through EWMH.
