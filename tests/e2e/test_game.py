@@ -256,7 +256,9 @@ class UnderEachWindowManager:
             # The manager's answers settle; then the bounds must be the designed ones, and stay so.
             wait_for(lambda: self.session.outer_geometry(form) == (215, 83, 928, 480),
                      timeout=5, what=f"the designed bounds on restore {attempt}, "
-                                     f"not {self.session.outer_geometry(form)}")
+                                     f"not {self.session.outer_geometry(form)} (client "
+                                     f"{self.session.client_geometry(form)}, frame "
+                                     f"{self.session.frame_extents(form)})")
             self.session.x("wmctrl", "-i", "-r", hex(form), "-b",
                            "add,maximized_vert,maximized_horz", check=True)
             wait_for(lambda: "MAXIMIZED_HORZ" in state(), what="the window to be maximized again")
