@@ -1,6 +1,7 @@
 #include "Text.h"
 
-#include <charconv>
+#include <QByteArray>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,11 +19,10 @@ String FloatToStr(double value)
     if (value == 0)
         return QStringLiteral("0");
 
-    // std::to_chars ignores the C locale, which Qt sets from the environment.
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, Precision - 1);
-    const std::string_view scientific(buffer, static_cast<size_t>(result.ptr - buffer));
+    // Qt's number formatting ignores the C locale, which Qt sets from the environment, and
+    // rounds correctly everywhere (some standard libraries have no std::to_chars for doubles).
+    const QByteArray formatted = QByteArray::number(std::fabs(value), 'e', Precision - 1);
+    const std::string_view scientific(formatted.constData(), static_cast<size_t>(formatted.size()));
     const auto e = scientific.find('e');
 
     std::string digits(1, scientific[0]);
