@@ -10,7 +10,8 @@
 
 bool TitleBar::Needed()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QString platform = QGuiApplication::platformName();
+    return platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("wasm");
 }
 
 TitleBar::TitleBar(QWidget *window) : QWidget(window)

@@ -16,3 +16,5 @@ windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 imagemagick)
 # Its tests: the game under Wine on a private X server with openbox, read by OCR in Czech.
 windows_test_packages=(fonts-comic-neue xvfb openbox xdotool x11-utils wmctrl python3 imagemagick
                        tesseract-ocr tesseract-ocr-ces fonts-wine)
+# The web build: Debian's Emscripten, with Debian's JavaScript libraries its optimizer needs.
+web_packages=(emscripten dpkg-dev)
