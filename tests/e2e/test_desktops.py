@@ -40,8 +40,8 @@ class NestedCompositor:
         self.env = dict(x.env, **own_home(self.scratch))
         self.compositor = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.DEVNULL)
-        wait_for(lambda: os.path.exists(os.path.join(self.env["XDG_RUNTIME_DIR"], self.SOCKET)), timeout=30,
-                 what=f"{command[0]} to listen")
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], self.SOCKET)
+        wait_for(lambda: os.path.exists(socket), timeout=30, what=f"{command[0]} to listen")
         # Its output window, which takes the keys: the only top-level window on the server.
         self.output = wait_for(lambda: re.findall(r"^\s+(0x[0-9a-f]+) ",
                                                   x.x("xwininfo", "-root", "-children"), re.M),
