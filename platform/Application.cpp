@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Message.h"
+#include "ProcessEnd.h"
 #include "StandInFonts.h"
 
 #include <QAccessibleWidget>
@@ -123,7 +124,9 @@ void TApplication::Initialize(int argc, char *argv[])
     // Read as a picture: an icon file without a suffix would have its type looked up in the MIME
     // database, which takes a third of a second to load on Windows.
     QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"))));
-    m_title = ApplicationTitleFor(QCoreApplication::applicationFilePath());
+    // Where the program is no file (a browser), the name it was started under stands for it.
+    const QString path = QCoreApplication::applicationFilePath();
+    m_title = ApplicationTitleFor(path.isEmpty() ? QCoreApplication::arguments().value(0) : path);
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)
@@ -164,7 +167,7 @@ void TApplication::Terminate()
 {
     m_terminated = true;
     if (m_running)
-        QCoreApplication::exit(0);
+        ProcessEnd::Quit(0);
 }
 
 namespace {

@@ -47,6 +47,10 @@ class MessageBox : public QDialog
 
 public:
     using QDialog::QDialog;
+    // Its window made before it is shown, as a window alone: asking for its native id instead
+    // would make every control of the window below native too, and where the toolkit draws the
+    // windows itself (a browser) each would show as a window of its own.
+    using QDialog::create;
 
     // Where the window system draws no frame for it, the box draws its own, with a close-only
     // caption bar.
@@ -162,7 +166,7 @@ void Show(const String &text, Kind kind)
     // Centred with the frame the window manager will draw around it, known before it is shown
     // where the manager tells it then, else as soon as it does.
     box.adjustSize();
-    box.winId();
+    box.create();
     const auto centre = [&box, area](QMargins frame) {
         QRect outer = QRect(QPoint(), box.size()).marginsAdded(frame);
         outer.moveCenter(area.center());

@@ -16,5 +16,10 @@ windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 imagemagick)
 # Its tests: the game under Wine on a private X server with openbox, read by OCR in Czech.
 windows_test_packages=(fonts-comic-neue xvfb openbox xdotool x11-utils wmctrl python3 imagemagick
                        tesseract-ocr tesseract-ocr-ces fonts-wine)
-# The web build: Debian's Emscripten, with Debian's JavaScript libraries its optimizer needs.
-web_packages=(emscripten dpkg-dev)
+# The web build: Debian's Emscripten, with Debian's JavaScript libraries its optimizer needs, the
+# fonts the page carries and the icon converted for it.
+web_packages=(emscripten dpkg-dev imagemagick "${font_packages[@]}")
+# Its tests: the page in Debian's Chromium, driven over its DevTools protocol and read by OCR in
+# Czech, and the rules' tests under Node.
+web_test_packages=(chromium python3 python3-websocket python3-pil imagemagick tesseract-ocr
+                   tesseract-ocr-ces nodejs)

@@ -23,6 +23,7 @@ private slots:
     void looksLikeAMessageBox();
     void everyWayDismisses_data();
     void everyWayDismisses();
+    void leavesTheWindowBelowAsItWas();
 };
 
 void MessageTest::initTestCase()
@@ -110,6 +111,28 @@ void MessageTest::everyWayDismisses()
     ShowMessage(QStringLiteral("x"));
     QVERIFY(shown);
     QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+// A box over a window must not make that window's controls native windows: where the toolkit
+// draws the windows itself (a browser), each of them would show up as a window of its own.
+void MessageTest::leavesTheWindowBelowAsItWas()
+{
+    QWidget below;
+    auto *control = new QPushButton(QStringLiteral("x"), &below);
+    below.show();
+    below.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&below));
+
+    QWidget *owner = nullptr;
+    Support::OnNextModal([&](QWidget *box) {
+        owner = box->parentWidget();
+        Support::Dismiss(box, Dismissal::Enter);
+    });
+    ShowMessage(QStringLiteral("x"));
+
+    QCOMPARE(owner, &below);
+    QVERIFY(!control->testAttribute(Qt::WA_NativeWindow));
+    QVERIFY(!control->internalWinId());
 }
 
 QTEST_MAIN(MessageTest)

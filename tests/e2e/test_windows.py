@@ -9,6 +9,7 @@ import tempfile
 import time
 import unittest
 
+import ocr
 from xsession import XSession, wait_for
 
 GAME = os.environ["GAME"]
@@ -64,20 +65,11 @@ class WineSession(XSession):
         self.x("xdotool", "key", "--clearmodifiers", key, check=True)
 
     def readings(self, window_id):
-        """The text of a window as OCR reads it from one screenshot, in Czech, as scattered words
-        (the message and the button apart): once for each way of enlarging the small text, as
-        each misreads some glyphs (a 5 for a 3) that another reads right."""
+        """The text of a window as OCR reads it from one screenshot."""
         with tempfile.TemporaryDirectory() as scratch:
             shot = os.path.join(scratch, "window.png")
-            self.x("import", "-window", str(window_id), "-colorspace", "Gray", shot, check=True)
-            texts = []
-            for enlarge in (["-resize", "300%", "-sharpen", "0x1"], ["-resize", "400%"],
-                            ["-resize", "600%", "-threshold", "60%"]):
-                big = os.path.join(scratch, "big.png")
-                subprocess.run(["convert", shot, *enlarge, big], check=True)
-                texts.append(subprocess.run(["tesseract", big, "stdout", "-l", "ces", "--psm", "11"],
-                                            capture_output=True, text=True, check=True).stdout)
-            return texts
+            self.x("import", "-window", str(window_id), shot, check=True)
+            return ocr.readings(shot)
 
     def pixels(self, x, y, width, height):
         """The screen's pixels in that rectangle, as bytes."""

@@ -1,0 +1,8 @@
+#include "ProcessEnd.h"
+
+#include <QCoreApplication>
+
+void ProcessEnd::Quit(int exitCode)
+{
+    QCoreApplication::exit(exitCode);
+}

@@ -1,0 +1,161 @@
+"""Debian's Chromium, headless, with a profile and a home of its own, driven over its DevTools
+protocol: the page's folder served on the loopback, real mouse and key events into the page, and
+what it draws read back as screenshots."""
+import base64
+import functools
+import http.server
+import io
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import urllib.request
+
+import websocket
+from PIL import Image
+
+from xsession import own_home, wait_for
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class PageServer:
+    """The folder served on a free port of the loopback, as any static host would serve it."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+# Keys as the DevTools protocol types them: key, code, Windows key code and the text typed.
+KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Space": (" ", "Space", 32, " "),
+        "Escape": ("Escape", "Escape", 27, "")}
+
+
+def _first_line(path):
+    try:
+        with open(path) as file:
+            return file.readline().strip()
+    except FileNotFoundError:
+        return None
+
+
+class Browser:
+    """One headless Chromium with one page, its viewport width × height CSS pixels at the device
+    pixel ratio scale."""
+
+    def __init__(self, width=1280, height=1024, scale=1):
+        self.scale = scale
+        self.scratch = tempfile.mkdtemp(prefix="browser-")
+        profile = os.path.join(self.scratch, "profile")
+        self.log = open(os.path.join(self.scratch, "chromium.log"), "w")
+        # Headless Chromium has WebGL, which the page needs, only from its software renderer.
+        self.process = subprocess.Popen(
+            ["chromium", "--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader",
+             "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--disable-quic",
+             "--disable-features=MediaRouter,OptimizationHints,Translate",
+             f"--user-data-dir={profile}", "--remote-debugging-port=0",
+             f"--window-size={width},{height}", "about:blank"],
+            env=dict(os.environ, **own_home(self.scratch)), stdout=self.log, stderr=self.log)
+        try:
+            port = wait_for(lambda: _first_line(os.path.join(profile, "DevToolsActivePort")),
+                            timeout=60, what="Chromium's DevTools port")
+            targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json"))
+            page = next(t for t in targets if t["type"] == "page")
+            self.socket = websocket.create_connection(page["webSocketDebuggerUrl"],
+                                                      suppress_origin=True, timeout=60)
+            self.next_id = 0
+            self.events = []
+            self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                      deviceScaleFactor=scale, mobile=False)
+            self.call("Runtime.enable")
+            self.call("Network.enable")
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def call(self, method, **params):
+        """Sends one command and returns its result; events that come meanwhile are kept."""
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message["result"]
+            self.events.append(message)
+
+    def evaluate(self, expression):
+        return self.call("Runtime.evaluate", expression=expression,
+                         returnByValue=True)["result"].get("value")
+
+    def open(self, url):
+        self.call("Page.navigate", url=url)
+
+    def requested(self):
+        """Every address the page has asked for so far."""
+        return [e["params"]["request"]["url"] for e in self.events
+                if e.get("method") == "Network.requestWillBeSent"]
+
+    def console_errors(self):
+        """What the page threw and did not catch, and what it logged as errors. Left out: the
+        "unwind" Emscripten throws to hand the browser its loop back where a program's main loop
+        starts, which nothing catches when that start follows a modal box's."""
+        found = []
+        for event in self.events:
+            if event.get("method") == "Runtime.exceptionThrown":
+                details = event["params"]["exceptionDetails"]
+                if details.get("exception", {}).get("value") != "unwind":
+                    found.append(f"{details.get('text', '')} {details.get('exception')}")
+            elif (event.get("method") == "Runtime.consoleAPICalled"
+                  and event["params"]["type"] == "error"):
+                found.append(" ".join(str(a.get("value", a.get("description")))
+                                      for a in event["params"]["args"]))
+        return found
+
+    def screenshot(self):
+        """The viewport as drawn, in device pixels."""
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
+
+    def save_screenshot(self, path):
+        self.screenshot().save(path)
+        return path
+
+    def _mouse(self, kind, x, y, clicks=0):
+        self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                  buttons=1 if kind == "mousePressed" else 0, clickCount=clicks)
+
+    def click(self, x, y, count=1):
+        """A real click, or a double-click with count 2, at CSS pixel x, y of the viewport."""
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+        for clicks in range(1, count + 1):
+            self._mouse("mousePressed", x, y, clicks)
+            self._mouse("mouseReleased", x, y, clicks)
+
+    def key(self, name):
+        key, code, virtual, text = KEYS[name]
+        self.call("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,
+                  windowsVirtualKeyCode=virtual, text=text)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
+                  windowsVirtualKeyCode=virtual)

@@ -1,0 +1,21 @@
+"""Text read back from a screenshot by OCR, in Czech."""
+import os
+import subprocess
+import tempfile
+
+
+def readings(shot):
+    """The text in the picture file shot as scattered words (a message and its button apart),
+    once for each way of enlarging small text, as each misreads some glyphs (a 5 for a 3) that
+    another reads right."""
+    with tempfile.TemporaryDirectory() as scratch:
+        gray = os.path.join(scratch, "gray.png")
+        subprocess.run(["convert", shot, "-colorspace", "Gray", gray], check=True)
+        texts = []
+        for enlarge in (["-resize", "300%", "-sharpen", "0x1"], ["-resize", "400%"],
+                        ["-resize", "600%", "-threshold", "60%"]):
+            big = os.path.join(scratch, "big.png")
+            subprocess.run(["convert", gray, *enlarge, big], check=True)
+            texts.append(subprocess.run(["tesseract", big, "stdout", "-l", "ces", "--psm", "11"],
+                                        capture_output=True, text=True, check=True).stdout)
+        return texts
