@@ -1,17 +1,20 @@
 """Start-up, peak memory and click cost, measured side by side; see bench/run."""
+import gzip
 import os
 import queue
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
-from xsession import XSession
+from xsession import XSession, wait_for
 
 build, runs = sys.argv[1], int(sys.argv[2])
-# The Windows build, measured under Wine where given.
+# The Windows build, measured under Wine, and the browser build, in Chromium, where given.
 windows_build = sys.argv[3] if len(sys.argv) > 3 else None
+web_build = sys.argv[4] if len(sys.argv) > 4 else None
 programs = {
     "Project1": [f"{build}/app/Project1"],
     "minimal Qt message box": [f"{build}/bench/minimal-message"],
@@ -98,6 +101,65 @@ def wine_start_up():
     return {name: statistics.median(values) for name, values in times.items()}
 
 
+def web_page_loaded(url):
+    """Milliseconds from navigation to the first box drawn in the middle of a fresh headless
+    Chromium's page, as on a player's first visit: nothing cached."""
+    from browser import Browser
+    browser = Browser()
+    try:
+        start = time.monotonic()
+        browser.open(url)
+        width, height = 1280, 1024
+        clip = {"x": width / 2 - 100, "y": height / 2 - 30, "width": 200, "height": 60, "scale": 1}
+
+        def box_drawn():
+            # The window colour of a box: neither the page's white nor the empty screen's grey.
+            shot = browser.screenshot(clip)
+            return sum(all(abs(c - 240) <= 6 for c in shot.getpixel((x, y)))
+                       for x in range(0, shot.width, 4) for y in range(0, shot.height, 4)) > 100
+        wait_for(box_drawn, timeout=120, what=f"a box drawn by {url}")
+        return (time.monotonic() - start) * 1000
+    finally:
+        browser.close()
+
+
+def web_start_up():
+    """Median milliseconds from navigation to the greeting drawn, for the game's page and for the
+    minimal box in the same page; and the bytes of each page as served, plain and with gzip."""
+    from browser import PageServer
+    with tempfile.TemporaryDirectory() as folder:
+        files = {"Project1": ["Project1.html", "Project1.js", "Project1.wasm", "MAINICON.png"],
+                 "minimal Qt message box": ["minimal-message.html", "bench/minimal-message.js",
+                                            "bench/minimal-message.wasm", "MAINICON.png"]}
+        with open(f"{web_build}/Project1.html") as page:
+            minimal_page = page.read().replace("Project1.js", "minimal-message.js")
+        with open(f"{folder}/minimal-message.html", "w") as page:
+            page.write(minimal_page)
+        sizes = {}
+        for name, paths in files.items():
+            plain = packed = 0
+            for path in paths:
+                source = path if path == "minimal-message.html" else f"{web_build}/{path}"
+                target = f"{folder}/{os.path.basename(path)}"
+                if not os.path.exists(target):
+                    os.symlink(os.path.abspath(source), target)
+                with open(target, "rb") as data:
+                    content = data.read()
+                plain += len(content)
+                packed += len(gzip.compress(content, compresslevel=9))
+            sizes[name] = (plain / 1e6, packed / 1e6)
+        server = PageServer(folder)
+        try:
+            urls = {name: server.url + os.path.basename(paths[0]) for name, paths in files.items()}
+            times = {name: [] for name in urls}
+            for _ in range(max(3, runs // 3)):
+                for name, url in urls.items():
+                    times[name].append(web_page_loaded(url))
+        finally:
+            server.close()
+    return {name: statistics.median(values) for name, values in times.items()}, sizes
+
+
 def measure(xft_dpi, window_manager=None, measured=programs):
     """Median start-up (ms) and peak memory (MB) of each program at one screen density."""
     with XSession(window_manager=window_manager, xft_dpi=xft_dpi) as session:
@@ -172,6 +234,20 @@ if windows_build:
         "|---|---|---|",
     ]
     lines += [f"| {name} | {t:.1f} | {t / floor_time:.2f} |" for name, t in times.items()]
+if web_build:
+    times, sizes = web_start_up()
+    floor_time = times["minimal Qt message box"]
+    lines += [
+        "",
+        f"The browser build in Debian's headless Chromium, served from the loopback; median of "
+        f"{max(3, runs // 3)} alternating first visits (a fresh profile each), from navigation "
+        "to the first box drawn. The sizes are the page's files as served, plain and with gzip.",
+        "",
+        "| in the browser | start-up (ms) | × minimal Qt | size (MB) | with gzip (MB) |",
+        "|---|---|---|---|---|",
+    ]
+    lines += [f"| {name} | {t:.0f} | {t / floor_time:.2f} | {sizes[name][0]:.2f} | "
+              f"{sizes[name][1]:.2f} |" for name, t in times.items()]
 table = "\n".join(lines)
 print(table)
 with open("docs/benchmarks.md", "w") as out:

@@ -8,8 +8,10 @@
 void ProcessEnd::Quit(int exitCode)
 {
     QCoreApplication::exit(exitCode);
+    // clang-format off
     EM_ASM({
         if (Module.gameEnded)
             Module.gameEnded($0);
     }, exitCode);
+    // clang-format on
 }

@@ -17,8 +17,8 @@ windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 imagemagick)
 windows_test_packages=(fonts-comic-neue xvfb openbox xdotool x11-utils wmctrl python3 imagemagick
                        tesseract-ocr tesseract-ocr-ces fonts-wine)
 # The web build: Debian's Emscripten, with Debian's JavaScript libraries its optimizer needs, the
-# fonts the page carries and the icon converted for it.
-web_packages=(emscripten dpkg-dev imagemagick "${font_packages[@]}")
+# fonts the page carries with the tool that cuts them down, and the icon converted for it.
+web_packages=(emscripten dpkg-dev imagemagick fonttools "${font_packages[@]}")
 # Its tests: the page in Debian's Chromium, driven over its DevTools protocol and read by OCR in
 # Czech, and the rules' tests under Node.
 web_test_packages=(chromium python3 python3-websocket python3-pil imagemagick tesseract-ocr

@@ -133,9 +133,10 @@ class Browser:
                                       for a in event["params"]["args"]))
         return found
 
-    def screenshot(self):
-        """The viewport as drawn, in device pixels."""
-        data = self.call("Page.captureScreenshot", format="png")["data"]
+    def screenshot(self, clip=None):
+        """The viewport as drawn, or the clip of it given in CSS pixels, in device pixels."""
+        data = self.call("Page.captureScreenshot", format="png",
+                         **({"clip": clip} if clip else {}))["data"]
         return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
 
     def save_screenshot(self, path):

@@ -7,6 +7,8 @@ import tempfile
 import time
 import unittest
 
+from PIL import Image, ImageChops
+
 import ocr
 from browser import Browser, PageServer
 from xsession import wait_for
@@ -21,6 +23,8 @@ ON_LABEL_ONLY = (350, 60)
 ON_GROUP_CAPTION = (770, 58)
 ON_GROUP_BELOW_ITEMS = (800, 422)
 LABEL = (264, 16, 320, 131)
+# The designed bounds of the main window, frame included.
+DESIGNED_BOUNDS = (215, 83, 928, 480)
 # The label's red, as drawn.
 RED = (255, 0, 0)
 
@@ -66,6 +70,28 @@ class GameInBrowser:
             band.save(path)
             return " ".join(ocr.readings(path))
 
+    def caption_title(self):
+        """What OCR reads in the caption bar of the box in the middle of the viewport: its white
+        title, taken out of the dark left end of the bar's blue, black on white."""
+        shot = self.browser.screenshot()
+        width, height = shot.size
+        blue = [(x, y) for y in range(height // 2 - 80 * self.scale, height // 2)
+                for x in range(width // 4, width * 3 // 4, 2)
+                if (lambda p: p[2] - p[0] > 100)(shot.getpixel((x, y)))]
+        if not blue:
+            return ""
+        left, top = min(x for x, _ in blue), min(y for _, y in blue)
+        bottom = max(y for _, y in blue)
+        title = shot.crop((left, top, left + 150 * self.scale, bottom + 1)).convert("L")
+        title = title.point(lambda v: 0 if v > 170 else 255)
+        # OCR reads a word best with a margin around it.
+        framed = Image.new("L", (title.width + 40, title.height + 40), 255)
+        framed.paste(title, (20, 20))
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "title.png")
+            framed.save(path)
+            return " ".join(ocr.readings(path))
+
     def wait_box(self, words):
         return wait_for(lambda: words in (text := self.box_text()) and text, timeout=30,
                         what=f"a box reading '{words}'")
@@ -107,12 +133,16 @@ class GameInBrowser:
     # The game from end to end.
 
     def greeting(self):
-        """The greeting comes first, alone on the page, titled with the game's name."""
-        self.assertIn("Project1", self.wait_box("zahrajem"))
+        """The greeting comes first, alone on the page, titled with the game's name. Returns the
+        colour of the empty screen around it."""
+        self.wait_box("zahrajem")
+        # The 1 of a small white title is one stroke that OCR reads as any of them.
+        self.assertRegex(self.caption_title(), r"Project[1lI|\]]")
         shot = self.browser.screenshot()
-        self.assertEqual(len({shot.getpixel((x, y)) for x in range(0, shot.width, 40)
-                              for y in range(0, 20 * self.scale)}), 1,
-                         "something is drawn above the greeting")
+        above = {shot.getpixel((x, y)) for x in range(0, shot.width, 40)
+                 for y in range(0, 20 * self.scale)}
+        self.assertEqual(len(above), 1, "something is drawn above the greeting")
+        return above.pop()
 
     def main_window(self):
         self.browser.key("Enter")
@@ -154,6 +184,23 @@ class GameInBrowser:
         # Button1 has kept the focus.
         self.browser.key("Enter")
         self.end(3)
+
+    def test_restore_gives_the_designed_outer_bounds(self):
+        screen = self.greeting()
+        top = self.main_window()
+        # The restore button, beside the close button at the caption's right end.
+        self.browser.click(VIEWPORT[0] - 28, top // 2)
+
+        def outer_bounds():
+            shot = self.browser.screenshot()
+            box = ImageChops.difference(shot, Image.new("RGB", shot.size, screen)).getbbox()
+            return box and tuple(round(v / self.scale) for v in
+                                 (box[0], box[1], box[2] - box[0], box[3] - box[1]))
+        try:
+            wait_for(lambda: outer_bounds() == DESIGNED_BOUNDS, timeout=20)
+        except AssertionError:
+            pass
+        self.assertEqual(outer_bounds(), DESIGNED_BOUNDS)
 
 
 class AtOneDevicePixelPerPixel(GameInBrowser, unittest.TestCase):
