@@ -80,6 +80,7 @@ class Browser:
             self.events = []
             self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                       deviceScaleFactor=scale, mobile=False)
+            self.call("Page.enable")
             self.call("Runtime.enable")
             self.call("Network.enable")
         except BaseException:
@@ -110,7 +111,18 @@ class Browser:
                          returnByValue=True)["result"].get("value")
 
     def open(self, url):
+        """Navigates to url and returns once its document is there to read and draw."""
         self.call("Page.navigate", url=url)
+        self.wait_event("Page.domContentEventFired")
+
+    def wait_event(self, method):
+        """Waits for the next event named method (within the socket's timeout)."""
+        while True:
+            for index, event in enumerate(self.events):
+                if event.get("method") == method:
+                    del self.events[index]
+                    return event
+            self.events.append(json.loads(self.socket.recv()))
 
     def requested(self):
         """Every address the page has asked for so far."""

@@ -33,6 +33,10 @@ def near(pixel, colour, tolerance=24):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
 
+def caption_blue(pixel):
+    return pixel[2] - pixel[0] > 100
+
+
 class GameInBrowser:
     """The tests, for each device pixel ratio below."""
     scale = 1
@@ -77,7 +81,7 @@ class GameInBrowser:
         width, height = shot.size
         blue = [(x, y) for y in range(height // 2 - 80 * self.scale, height // 2)
                 for x in range(width // 4, width * 3 // 4, 2)
-                if (lambda p: p[2] - p[0] > 100)(shot.getpixel((x, y)))]
+                if caption_blue(shot.getpixel((x, y)))]
         if not blue:
             return ""
         left, top = min(x for x, _ in blue), min(y for _, y in blue)
