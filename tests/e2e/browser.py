@@ -72,7 +72,8 @@ class Browser:
         try:
             port = wait_for(lambda: _first_line(os.path.join(profile, "DevToolsActivePort")),
                             timeout=60, what="Chromium's DevTools port")
-            targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json"))
+            with urllib.request.urlopen(f"http://127.0.0.1:{port}/json") as answer:
+                targets = json.load(answer)
             page = next(t for t in targets if t["type"] == "page")
             self.socket = websocket.create_connection(page["webSocketDebuggerUrl"],
                                                       suppress_origin=True, timeout=60)
@@ -88,6 +89,8 @@ class Browser:
             raise
 
     def close(self):
+        if getattr(self, "socket", None):
+            self.socket.close()
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
@@ -165,6 +168,12 @@ class Browser:
         for clicks in range(1, count + 1):
             self._mouse("mousePressed", x, y, clicks)
             self._mouse("mouseReleased", x, y, clicks)
+
+    def settle(self):
+        """Returns once the page has drawn two more frames: by then it has handled every input
+        event sent before, as a browser hands input to the page ahead of drawing."""
+        self.call("Runtime.evaluate", awaitPromise=True, expression=(
+            "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))"))
 
     def key(self, name):
         key, code, virtual, text = KEYS[name]

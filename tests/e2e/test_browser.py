@@ -130,8 +130,11 @@ class GameInBrowser:
                    for j in range(y, y + h, 2))
 
     def click_in_client(self, top, at, count=1):
+        # The page takes its time for a click: a double-click's two presses must reach the game
+        # within its interval, and separate clicks apart by more, whenever it handles them.
+        self.browser.settle()
         self.browser.click(at[0], top + at[1], count)
-        # Apart by more than a double-click's interval, as a player's separate clicks are.
+        self.browser.settle()
         time.sleep(0.6)
 
     # The game from end to end.
