@@ -8,6 +8,7 @@ import io
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -39,8 +40,15 @@ class PageServer:
 
 
 # Keys as the DevTools protocol types them: key, code, Windows key code and the text typed.
-KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Space": (" ", "Space", 32, " "),
-        "Escape": ("Escape", "Escape", 27, "")}
+KEYS = {"Enter": ("Enter", "Enter", 13, "\r")}
+
+
+def _group_alive(group):
+    try:
+        os.killpg(group, 0)
+        return True
+    except ProcessLookupError:
+        return False
 
 
 def _first_line(path):
@@ -68,7 +76,9 @@ class Browser:
              "--disable-features=MediaRouter,OptimizationHints,Translate",
              f"--user-data-dir={profile}", "--remote-debugging-port=0",
              f"--window-size={width},{height}", "about:blank"],
-            env=dict(os.environ, **own_home(self.scratch)), stdout=self.log, stderr=self.log)
+            env=dict(os.environ, **own_home(self.scratch)), stdout=self.log, stderr=self.log,
+            # With its helpers in a group of their own, all end together.
+            start_new_session=True)
         try:
             port = wait_for(lambda: _first_line(os.path.join(profile, "DevToolsActivePort")),
                             timeout=60, what="Chromium's DevTools port")
@@ -91,9 +101,17 @@ class Browser:
     def close(self):
         if getattr(self, "socket", None):
             self.socket.close()
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        # Every process of the browser ends before its folder goes: a helper left running would
+        # write into it on.
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
+        try:
+            wait_for(lambda: not _group_alive(self.process.pid), timeout=5)
+        except AssertionError:
+            pass  # only the dead are left, whose parent has not collected them yet
         self.log.close()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
