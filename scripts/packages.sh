@@ -1,4 +1,5 @@
-# Package sets, sourced by ./play and ./check.
+# shellcheck shell=bash
+# Package sets, sourced by every script that installs what it needs.
 # shellcheck disable=SC2034
 build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev locales)
 # The fonts the form's fonts are matched to.
@@ -9,7 +10,7 @@ test_packages=(xvfb openbox metacity xfwm4 kwin-x11 marco mate-settings-daemon-c
                cinnamon-settings-daemon fluxbox icewm x11-xserver-utils xdotool x11-utils wmctrl
                weston mutter kwin-wayland qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi strace
                python3-pil imagemagick desktop-file-utils appstream devscripts dpkg-dev
-               build-essential debhelper lintian clang-format)
+               build-essential debhelper lintian clang-format shellcheck)
 # The Windows build: the MinGW-w64 cross compiler, Debian's Qt source unpacked, Wine to run it,
 # and the icon converted for Windows.
 windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 imagemagick)
