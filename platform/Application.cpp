@@ -3,6 +3,7 @@
 #include "Message.h"
 #include "ProcessEnd.h"
 #include "StandInFonts.h"
+#include "Title.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -84,17 +85,6 @@ QAccessibleInterface *AccessibleForm(const QString &className, QObject *object)
 
 TApplication *const Application = &g_application;
 
-String ApplicationTitleFor(const String &executablePath)
-{
-    String title = QFileInfo(executablePath).fileName();
-    title.truncate(title.indexOf(QLatin1Char('.')) < 0 ? title.size()
-                                                       : title.indexOf(QLatin1Char('.')));
-    if (title.isEmpty())
-        return title;
-    const qsizetype first = title.at(0).isHighSurrogate() && title.size() > 1 ? 2 : 1;
-    return title.left(first) + title.mid(first).toLower();
-}
-
 TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
 
@@ -124,9 +114,7 @@ void TApplication::Initialize(int argc, char *argv[])
     // Read as a picture: an icon file without a suffix would have its type looked up in the MIME
     // database, which takes a third of a second to load on Windows.
     QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"))));
-    // Where the program is no file (a browser), the name it was started under stands for it.
-    const QString path = QCoreApplication::applicationFilePath();
-    m_title = ApplicationTitleFor(path.isEmpty() ? QCoreApplication::arguments().value(0) : path);
+    m_title = ApplicationTitle();
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)

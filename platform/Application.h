@@ -10,10 +10,6 @@
 
 class QApplication;
 
-// The title every message box carries: the executable's file name cut at its first dot, every
-// character after the first one lower-cased ("/games/GAME.EXE" gives "Game").
-String ApplicationTitleFor(const String &executablePath);
-
 class TApplication
 {
 public:

@@ -1,8 +1,8 @@
 #include "Message.h"
 
-#include "Application.h"
 #include "Arithmetic.h"
 #include "Screen.h"
+#include "Title.h"
 #include "TitleBar.h"
 #include "WindowFrame.h"
 
@@ -104,7 +104,7 @@ void Show(const String &text, Kind kind)
         (QAccessible::installFactory(AccessibleMessageBox), true);
 
     MessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(Application->Title());
+    box.setWindowTitle(ApplicationTitle());
     box.setWindowFlags(WindowFrame::BoxFlags());
     QFont font = QApplication::font();
     font.setPixelSize(Scaled(FontPixels));

@@ -1,6 +1,6 @@
-#include "Application.h"
 #include "Arithmetic.h"
 #include "Text.h"
+#include "Title.h"
 
 #include <QTest>
 
