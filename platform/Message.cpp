@@ -159,7 +159,7 @@ void Show(const String &text, Kind kind)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    if (TitleBar::Needed())
+    if (WindowFrame::BoxDrawsCaption())
         box.DrawOwnFrame(layout);
     layout->addLayout(content);
 

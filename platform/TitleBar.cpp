@@ -8,12 +8,6 @@
 #include <QStyleOptionTitleBar>
 #include <QWindow>
 
-bool TitleBar::Needed()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("wasm");
-}
-
 TitleBar::TitleBar(QWidget *window) : QWidget(window)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

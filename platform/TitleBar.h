@@ -5,17 +5,12 @@
 class QStyleOptionTitleBar;
 
 // A caption bar with the title and a close button only, in the style's own caption look, for a
-// box that draws its frame itself. Where the toolkit draws the frames (Wayland, the browser), it
-// would give a box minimize and maximize buttons that a message box must not have.
+// box that draws its frame itself (WindowFrame::BoxDrawsCaption).
 class TitleBar : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Whether boxes draw their own frame: where the window system does not (Wayland, the
-    // browser).
-    static bool Needed();
-
     explicit TitleBar(QWidget *window);
 
     QSize sizeHint() const override;

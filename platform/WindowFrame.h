@@ -28,6 +28,10 @@ std::optional<QMargins> ExpectedFrame(QWindow *window);
 // resize, as the platform's own message boxes have.
 Qt::WindowFlags BoxFlags();
 
+// Whether a message box draws its caption bar itself: where the toolkit draws the frames, it
+// would give the box minimize and maximize buttons, whatever its flags ask for.
+bool BoxDrawsCaption();
+
 // Calls known, once, with the frame around window as soon as the manager has published it, at
 // once if it has already; never after context is gone.
 void FrameKnown(QWindow *window, QObject *context, std::function<void(QMargins)> known);

@@ -1,13 +1,16 @@
-#include "WindowFrame.h"
+#include "WindowFrame_p.h"
 
-#include <QWindow>
-
-// Where the platform draws the frame itself, or has its compositor do it (Windows, Wayland), it
-// knows the frame a created window will have at once, and a manager is always there.
+// Where the platform draws the frame itself, or has its compositor do it, it knows the frame a
+// created window will have at once, and a manager is always there. A Linux build without X11 runs
+// on Wayland.
 Qt::WindowFlags WindowFrame::BoxFlags()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-           Qt::WindowCloseButtonHint;
+    return Toolkit::BoxFlags();
+}
+
+bool WindowFrame::BoxDrawsCaption()
+{
+    return Toolkit::OnWayland();
 }
 
 bool WindowFrame::ManagerPresent()
@@ -17,10 +20,10 @@ bool WindowFrame::ManagerPresent()
 
 std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
 {
-    return window ? window->frameMargins() : QMargins();
+    return Toolkit::Frame(window);
 }
 
 void WindowFrame::FrameKnown(QWindow *window, QObject *, std::function<void(QMargins)> known)
 {
-    known(window ? window->frameMargins() : QMargins());
+    known(Toolkit::Frame(window));
 }

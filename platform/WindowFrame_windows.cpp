@@ -1,4 +1,4 @@
-#include "WindowFrame.h"
+#include "WindowFrame_p.h"
 
 #include <QWindow>
 
@@ -17,6 +17,11 @@ Qt::WindowFlags WindowFrame::BoxFlags()
            Qt::MSWindowsFixedSizeDialogHint;
 }
 
+bool WindowFrame::BoxDrawsCaption()
+{
+    return false;
+}
+
 bool WindowFrame::ManagerPresent()
 {
     return true;
@@ -30,7 +35,7 @@ std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
     RECT outer = {};
     RECT client = {};
     if (!GetWindowRect(handle, &outer) || !GetClientRect(handle, &client))
-        return window->frameMargins();
+        return Toolkit::Frame(window);
     MapWindowPoints(handle, nullptr, reinterpret_cast<POINT *>(&client), 2);
     // In device pixels; Qt places windows in device-independent ones.
     const qreal ratio = window->devicePixelRatio();

@@ -1,4 +1,4 @@
-#include "WindowFrame.h"
+#include "WindowFrame_p.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
@@ -83,8 +83,13 @@ std::optional<QMargins> PublishedFrame(xcb_connection_t *connection, xcb_window_
 
 Qt::WindowFlags WindowFrame::BoxFlags()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-           Qt::WindowCloseButtonHint;
+    return Toolkit::BoxFlags();
+}
+
+// The same program runs on Wayland too, where it has no X connection.
+bool WindowFrame::BoxDrawsCaption()
+{
+    return Toolkit::OnWayland();
 }
 
 bool WindowFrame::ManagerPresent()
@@ -106,7 +111,7 @@ std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
     // Elsewhere the platform knows the frame it draws, or that its window will have, at once.
     xcb_connection_t *connection = Connection();
     if (!connection)
-        return window->frameMargins();
+        return Toolkit::Frame(window);
     if (!ManagerPresent())
         return QMargins();
     // Such a manager tells the frame only once the window is mapped: it is not waited for.
@@ -218,7 +223,7 @@ void WindowFrame::FrameKnown(QWindow *window, QObject *context, std::function<vo
     if (!window || !context)
         return;
     if (!Connection()) {
-        known(window->frameMargins());
+        known(Toolkit::Frame(window));
         return;
     }
     if (!ManagerPresent()) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "WindowFrame.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+// The toolkit's own answers, for the seam's files: where the platform draws a window's frame
+// itself, or has its compositor draw it, the toolkit knows the frame as soon as the window exists.
+namespace WindowFrame::Toolkit {
+
+inline QMargins Frame(QWindow *window)
+{
+    return window ? window->frameMargins() : QMargins();
+}
+
+inline Qt::WindowFlags BoxFlags()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+}
+
+// On Wayland the toolkit draws every frame itself, with minimize and maximize buttons whatever
+// the flags ask for: a box draws its own caption there.
+inline bool OnWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace WindowFrame::Toolkit
