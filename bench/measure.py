@@ -9,7 +9,8 @@ import tempfile
 import threading
 import time
 
-from xsession import XSession, wait_for
+from support import wait_for
+from xsession import XSession
 
 build, runs = sys.argv[1], int(sys.argv[2])
 # The Windows build, measured under Wine, and the browser build, in Chromium, where given.

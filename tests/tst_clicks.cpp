@@ -39,8 +39,10 @@ const QPoint OnGroupFrame(745, 200);
 const QPoint OnGroupBelowItems(800, 422);
 const QPoint OnItem2Text(775, 143);
 const QPoint OnItem2Blank(857, 143);
-const QPoint OnButton1Centre(384, 200);
 const QPoint OutsideTheWindow(-20, -20);
+// Button1 is the first of the pile.
+const QPoint OnButton1Centre(DesignedPile[0].bounds.x + DesignedPile[0].bounds.width / 2,
+                             DesignedPile[0].bounds.y + DesignedPile[0].bounds.height / 2);
 
 using Support::ButtonNo;
 using Support::FarewellFor;

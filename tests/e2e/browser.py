@@ -17,7 +17,7 @@ import urllib.request
 import websocket
 from PIL import Image
 
-from xsession import own_home, wait_for
+from support import own_home, wait_for
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):

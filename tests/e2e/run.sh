@@ -7,5 +7,5 @@ export GAME=$1
 cd "$(dirname "$0")"
 scratch=$(mktemp -d -t project1-e2e-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-eval "$(/usr/bin/python3 xsession.py "$scratch")"
+eval "$(/usr/bin/python3 support.py "$scratch")"
 dbus-run-session -- /usr/bin/python3 "${2:-test_game.py}" "${@:3}" 2>&1

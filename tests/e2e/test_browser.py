@@ -4,20 +4,18 @@ Czech), and the page itself says when the game has ended."""
 import os
 import re
 import tempfile
-import time
 import unittest
 
 from PIL import Image, ImageChops
 
 import ocr
 from browser import Browser, PageServer
-from xsession import wait_for
+from form import BUTTON1_CENTRE, DECOYS_OVER_BUTTON1_CENTRE
+from support import apart_from_a_double_click, wait_for
 
 PAGE_FOLDER = os.environ["PAGE_FOLDER"]
 VIEWPORT = (1280, 1024)
 # Places of the designed layout in the maximized window, in CSS pixels of its client area.
-BUTTON1_CENTRE = (384, 200)
-DECOYS_OVER_BUTTON1_CENTRE = 4
 ON_BARE_WINDOW = (1000, 600)
 ON_LABEL_ONLY = (350, 60)
 ON_GROUP_CAPTION = (770, 58)
@@ -135,7 +133,7 @@ class GameInBrowser:
         self.browser.settle()
         self.browser.click(at[0], top + at[1], count)
         self.browser.settle()
-        time.sleep(0.6)
+        apart_from_a_double_click()
 
     # The game from end to end.
 

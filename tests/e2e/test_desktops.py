@@ -15,7 +15,8 @@ from PIL import Image, ImageChops
 from test_game import BUTTON1, FAREWELL, GREETING, accessible_tree, find, wait_focus
 from test_game import setUpModule, tearDownModule  # noqa: F401
 from test_wayland import read_log
-from xsession import XSession, own_home, wait_for
+from support import own_home, wait_for
+from xsession import XSession
 
 GAME = os.environ.get("GAME", "build/app/Project1")
 APP_ID = "cz.vitej.Project1"

@@ -12,15 +12,15 @@ import pyatspi
 from PIL import Image
 from gi.repository import GLib
 
-from xsession import XSession, wait_for
+from form import BUTTON1_CENTRE, DECOYS_OVER_BUTTON1_CENTRE
+from support import wait_for
+from xsession import XSession
 
 GAME = os.environ.get("GAME", "build/app/Project1")
 GREETING = "Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím"
 FAREWELL = "Právě jste se proklikal na konec. Přitom jste kliknul {}x :D. NAVIDĚNOU!!!"
 # Button1, the bottom of the pile: the first button of that name on the accessibility bus.
 BUTTON1 = "Zavřít"
-BUTTON1_CENTRE = (384, 200)
-DECOYS_OVER_BUTTON1_CENTRE = 4
 
 
 def accessible_application(pid):

@@ -12,7 +12,8 @@ import unittest
 
 from sources import copy_sources
 from test_wayland import Weston
-from xsession import XSession, wait_for
+from support import wait_for
+from xsession import XSession
 
 BUILD = os.path.abspath(os.environ["BUILD_DIR"])
 SOURCE = os.path.abspath(os.environ["SOURCE_DIR"])

@@ -14,7 +14,8 @@ import pyatspi
 from test_game import BUTTON1, FAREWELL, GREETING, accessible_tree, find, wait_focus
 # The module's accessibility bus, started as the X11 tests start theirs.
 from test_game import setUpModule, tearDownModule  # noqa: F401
-from xsession import XSession, own_home, wait_for
+from support import own_home, wait_for
+from xsession import XSession
 
 GAME = os.environ.get("GAME", "build/app/Project1")
 

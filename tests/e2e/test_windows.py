@@ -6,11 +6,11 @@ import os
 import re
 import subprocess
 import tempfile
-import time
 import unittest
 
 import ocr
-from xsession import XSession, wait_for
+from support import apart_from_a_double_click, wait_for
+from xsession import XSession
 
 GAME = os.environ["GAME"]
 PROBE = os.environ["PROBE"]
@@ -191,8 +191,8 @@ class UnderWine(unittest.TestCase):
             wait_for(lambda: self.session.visible_windows("Project1")
                      or self.session.pixels(*around) != before,
                      what=f"click {clicks} to uncover something")
-            # Single clicks, as a player peels the pile: apart by more than a double-click.
-            time.sleep(0.6)
+            # Single clicks, as a player peels the pile.
+            apart_from_a_double_click()
         counts = self.farewell_counts()
         self.assertGreater(clicks, 1, "Button1 was not covered")
         self.assertIn(clicks, counts)

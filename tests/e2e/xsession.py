@@ -4,39 +4,8 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 
-
-def own_home(scratch):
-    """A home and XDG folders of their own inside scratch, as environment variables: whatever a
-    session started with them reads or writes (a manager's settings, a compositor's caches, the
-    buses' state) starts empty, as on a brand-new machine, and goes with scratch."""
-    home = os.path.join(scratch, "home")
-    env = {"HOME": home,
-           "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-           "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-           "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-           "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
-           "XDG_RUNTIME_DIR": os.path.join(scratch, "runtime")}
-    for folder in env.values():
-        os.makedirs(folder, mode=0o700, exist_ok=True)
-    return env
-
-
-def wait_for(condition, timeout=10.0, what="condition"):
-    """Polls condition until it returns something truthy; fails after timeout seconds. Polls
-    less often as the wait grows: many conditions ask the program itself (its accessibility
-    tree), and a busy machine must not spend on asking what the program needs to answer."""
-    deadline = time.monotonic() + timeout
-    interval = 0.01
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-        interval = min(0.1, interval * 1.5)
+from support import own_home, wait_for
 
 
 # How each window manager is started on a private server; every one is waited for through EWMH.
@@ -194,10 +163,3 @@ class XSession:
         """What the window manager's close button does: asks the window to close."""
         self.x("wmctrl", "-i", "-c", hex(window_id), check=True)
 
-
-if __name__ == "__main__":
-    # For shell scripts: the exports that give their programs a home of their own in a folder.
-    import shlex
-    import sys
-    for name, value in own_home(sys.argv[1]).items():
-        print(f"export {name}={shlex.quote(value)}")

@@ -1,0 +1,55 @@
+"""What every test session uses, whatever it drives: a home of its own, bounded waits, and the
+pace of separate clicks."""
+import os
+import time
+
+# Qt's double-click interval, which every platform the game runs on keeps at its default: two
+# clicks further apart than this, and a margin for the events' way through a busy machine, are two
+# single clicks.
+DOUBLE_CLICK_INTERVAL = 0.4
+APART_FROM_A_DOUBLE_CLICK = DOUBLE_CLICK_INTERVAL + 0.2
+
+
+def own_home(scratch):
+    """A home and XDG folders of their own inside scratch, as environment variables: whatever a
+    session started with them reads or writes (a manager's settings, a compositor's caches, the
+    buses' state) starts empty, as on a brand-new machine, and goes with scratch."""
+    home = os.path.join(scratch, "home")
+    env = {"HOME": home,
+           "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+           "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+           "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+           "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+           "XDG_RUNTIME_DIR": os.path.join(scratch, "runtime")}
+    for folder in env.values():
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+    return env
+
+
+def wait_for(condition, timeout=10.0, what="condition"):
+    """Polls condition until it returns something truthy; fails after timeout seconds. Polls
+    less often as the wait grows: many conditions ask the program itself (its accessibility
+    tree), and a busy machine must not spend on asking what the program needs to answer."""
+    deadline = time.monotonic() + timeout
+    interval = 0.01
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+        interval = min(0.1, interval * 1.5)
+
+
+def apart_from_a_double_click():
+    """Waits long enough that the next click cannot make a double-click with the last."""
+    time.sleep(APART_FROM_A_DOUBLE_CLICK)
+
+
+if __name__ == "__main__":
+    # For shell scripts: the exports that give their programs a home of their own in a folder.
+    import shlex
+    import sys
+    for name, value in own_home(sys.argv[1]).items():
+        print(f"export {name}={shlex.quote(value)}")
