@@ -126,9 +126,7 @@ void TForm::PlaceInFrame()
 
 void TForm::FillDesignedBounds(QMargins frame)
 {
-    const QRect client = m_designedBounds - frame;
-    setGeometry(client);
-    windowHandle()->setGeometry(client);
+    WindowFrame::Place(*this, m_designedBounds - frame, frame);
 }
 
 void TForm::changeEvent(QEvent *event)

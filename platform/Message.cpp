@@ -170,9 +170,7 @@ void Show(const String &text, Kind kind)
     const auto centre = [&box, area](QMargins frame) {
         QRect outer = QRect(QPoint(), box.size()).marginsAdded(frame);
         outer.moveCenter(area.center());
-        const QRect client = outer - frame;
-        box.setGeometry(client);
-        box.windowHandle()->setGeometry(client);
+        WindowFrame::Place(box, outer - frame, frame);
     };
     const std::optional<QMargins> frame = WindowFrame::ExpectedFrame(box.windowHandle());
     centre(frame.value_or(QMargins()));

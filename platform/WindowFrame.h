@@ -7,6 +7,8 @@
 #include <optional>
 
 class QObject;
+class QRect;
+class QWidget;
 class QWindow;
 
 // What only the window system knows of a top-level window's frame, in one place. On X11 the
@@ -31,6 +33,10 @@ Qt::WindowFlags BoxFlags();
 // Whether a message box draws its caption bar itself: where the toolkit draws the frames, it
 // would give the box minimize and maximize buttons, whatever its flags ask for.
 bool BoxDrawsCaption();
+
+// Puts the top-level window's client area at client, in the frame known to be around it, so that
+// the frame lands where the client was put in it.
+void Place(QWidget &window, const QRect &client, QMargins frame);
 
 // Calls known, once, with the frame around window as soon as the manager has published it, at
 // once if it has already; never after context is gone.

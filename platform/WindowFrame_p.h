@@ -3,6 +3,7 @@
 #include "WindowFrame.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 
 // The toolkit's own answers, for the seam's files: where the platform draws a window's frame
@@ -18,6 +19,13 @@ inline Qt::WindowFlags BoxFlags()
 {
     return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowCloseButtonHint;
+}
+
+// Where the window system puts a window's client area where it is asked to.
+inline void Place(QWidget &window, const QRect &client)
+{
+    window.setGeometry(client);
+    window.windowHandle()->setGeometry(client);
 }
 
 // On Wayland the toolkit draws every frame itself, with minimize and maximize buttons whatever

@@ -13,6 +13,11 @@ bool WindowFrame::BoxDrawsCaption()
     return Toolkit::OnWayland();
 }
 
+void WindowFrame::Place(QWidget &window, const QRect &client, QMargins)
+{
+    Toolkit::Place(window, client);
+}
+
 bool WindowFrame::ManagerPresent()
 {
     return true;

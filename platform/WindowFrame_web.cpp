@@ -12,6 +12,11 @@ Qt::WindowFlags WindowFrame::BoxFlags()
     return Toolkit::BoxFlags();
 }
 
+void WindowFrame::Place(QWidget &window, const QRect &client, QMargins)
+{
+    Toolkit::Place(window, client);
+}
+
 bool WindowFrame::ManagerPresent()
 {
     return true;

@@ -22,6 +22,11 @@ bool WindowFrame::BoxDrawsCaption()
     return false;
 }
 
+void WindowFrame::Place(QWidget &window, const QRect &client, QMargins)
+{
+    Toolkit::Place(window, client);
+}
+
 bool WindowFrame::ManagerPresent()
 {
     return true;

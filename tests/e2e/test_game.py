@@ -304,6 +304,10 @@ class IceWM(UnderEachWindowManager, GameTestCase):
     WINDOW_MANAGER = "icewm"
 
 
+class Pekwm(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "pekwm"
+
+
 class TwoMonitors(GameTestCase):
     """One X screen split into two monitors side by side: the game keeps to the first."""
 

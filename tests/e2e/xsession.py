@@ -19,6 +19,7 @@ WINDOW_MANAGERS = {
     # These two never answer a frame request before mapping; they publish the frame afterwards.
     "fluxbox": (["fluxbox", "-rc", "{scratch}/fluxbox-init"], {}),
     "icewm": (["icewm"], {}),
+    "pekwm": (["pekwm"], {}),
 }
 # These draw a taskbar, and publish the work area that leaves it free only once it is up.
 TASKBAR_MANAGERS = {"icewm"}
@@ -131,9 +132,29 @@ class XSession:
         return area if len(area) == 4 and area[2] and area[3] else (0, 0, self.width, self.height)
 
     def frame_extents(self, window_id):
-        """Left, right, top and bottom of the manager's frame around the window."""
+        """Left, right, top and bottom of the manager's frame around the window: as the manager
+        publishes it, else as the window tree shows it, the window's ancestor just below the
+        root being the frame of a manager that reparents (ICCCM)."""
         extents = re.findall(r"\d+", self.prop(window_id, "_NET_FRAME_EXTENTS").split("=")[-1])
-        return tuple(int(e) for e in extents) if len(extents) == 4 else (0, 0, 0, 0)
+        if len(extents) == 4:
+            return tuple(int(e) for e in extents)
+        frame = window_id
+        while True:
+            tree = self.x("xwininfo", "-id", str(frame), "-tree")
+            root = int(re.search(r"Root window id: (0x[0-9a-f]+)", tree).group(1), 16)
+            parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", tree).group(1), 16)
+            if parent in (root, 0):
+                break
+            frame = parent
+        if frame == window_id:
+            return (0, 0, 0, 0)
+        info = self.x("xwininfo", "-id", str(frame))
+        value = lambda key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
+        border = value("Border width")
+        x, y = value("Absolute upper-left X") - border, value("Absolute upper-left Y") - border
+        width, height = value("Width") + 2 * border, value("Height") + 2 * border
+        cx, cy, cwidth, cheight = self.client_geometry(window_id)
+        return (cx - x, x + width - cx - cwidth, cy - y, y + height - cy - cheight)
 
     def outer_geometry(self, window_id):
         """Absolute x, y, width and height of the window with its frame."""
