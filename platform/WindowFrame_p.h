@@ -2,7 +2,6 @@
 
 #include "WindowFrame.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -26,13 +25,6 @@ inline void Place(QWidget &window, const QRect &client)
 {
     window.setGeometry(client);
     window.windowHandle()->setGeometry(client);
-}
-
-// On Wayland the toolkit draws every frame itself, with minimize and maximize buttons whatever
-// the flags ask for: a box draws its own caption there.
-inline bool OnWayland()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace WindowFrame::Toolkit

@@ -1,16 +1,10 @@
 #include "WindowFrame_p.h"
 
 // Where the platform draws the frame itself, or has its compositor do it, it knows the frame a
-// created window will have at once, and a manager is always there. A Linux build without X11 runs
-// on Wayland.
+// created window will have at once, and a manager is always there.
 Qt::WindowFlags WindowFrame::BoxFlags()
 {
     return Toolkit::BoxFlags();
-}
-
-bool WindowFrame::BoxDrawsCaption()
-{
-    return Toolkit::OnWayland();
 }
 
 void WindowFrame::Place(QWidget &window, const QRect &client, QMargins)

@@ -134,12 +134,6 @@ Qt::WindowFlags WindowFrame::BoxFlags()
     return Toolkit::BoxFlags();
 }
 
-// The same program runs on Wayland too, where it has no X connection.
-bool WindowFrame::BoxDrawsCaption()
-{
-    return Toolkit::OnWayland();
-}
-
 bool WindowFrame::ManagerPresent()
 {
     xcb_connection_t *connection = Connection();
