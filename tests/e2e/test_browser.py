@@ -100,6 +100,7 @@ class GameInBrowser:
 
     def farewell_counts(self):
         text = self.wait_box("proklikal")
+        self.assertIn("NAVIDĚNOU!!!", text, "the farewell's Czech letters are not all drawn")
         return {int(n) for n in re.findall(r"kliknul\s*(\d+)\s*x", text)}
 
     def main_window_client_top(self):
@@ -140,7 +141,9 @@ class GameInBrowser:
     def greeting(self):
         """The greeting comes first, alone on the page, titled with the game's name. Returns the
         colour of the empty screen around it."""
-        self.wait_box("zahrajem")
+        text = self.wait_box("zahrajem")
+        # A letter the carried fonts lack is drawn as an empty box, which reads as no letter.
+        self.assertIn("říkáš", text, "the greeting's Czech letters are not all drawn")
         # The 1 of a small white title is one stroke that OCR reads as any of them.
         self.assertRegex(self.caption_title(), r"Project[1lI|\]]")
         shot = self.browser.screenshot()
