@@ -1,16 +1,9 @@
 #include "StandInFonts.h"
 
-#include <QStringList>
-
-// Desktops without the Windows fonts: a plain sans whose 11-pixel text is 13 pixels high, and a
-// casual hand for the display face, from the free fonts such desktops carry.
+// Desktops without the Windows fonts have the free stand-ins installed.
 void StandInFonts::Install()
 {
-    QFont::insertSubstitutions(
-        QStringLiteral("MS Sans Serif"),
-        {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Kristen ITC"),
-                               {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
+    InsertFreeStandIns();
 }
 
 QFont StandInFonts::Resolved(QFont font)
