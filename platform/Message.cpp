@@ -2,6 +2,7 @@
 
 #include "Arithmetic.h"
 #include "Screen.h"
+#include "ScreenReader.h"
 #include "Title.h"
 #include "TitleBar.h"
 #include "WindowFrame.h"
@@ -167,17 +168,27 @@ void Show(const String &text, Kind kind)
     // where the manager tells it then, else as soon as it does.
     box.adjustSize();
     box.create();
-    const auto centre = [&box, area](QMargins frame) {
+    // A screen that changes while the box is up (a phone turned over) keeps it centred.
+    QMargins placedIn;
+    const auto centre = [&box, &placedIn](QMargins frame) {
+        placedIn = frame;
+        const QScreen *shown = box.screen();
         QRect outer = QRect(QPoint(), box.size()).marginsAdded(frame);
-        outer.moveCenter(area.center());
+        outer.moveCenter(shown ? shown->availableGeometry().center() : outer.center());
         WindowFrame::Place(box, outer - frame, frame);
     };
     const std::optional<QMargins> frame = WindowFrame::ExpectedFrame(box.windowHandle());
     centre(frame.value_or(QMargins()));
     if (!frame)
         WindowFrame::FrameKnown(box.windowHandle(), &box, centre);
+    if (screen) {
+        QObject::connect(screen, &QScreen::availableGeometryChanged, &box,
+                         [&centre, &placedIn] { centre(placedIn); });
+    }
     ok->setFocus();
+    ScreenReader::BoxShown(text);
     box.exec();
+    ScreenReader::BoxClosed();
 }
 
 } // namespace
