@@ -59,11 +59,31 @@ def _first_line(path):
         return None
 
 
-class Browser:
+class CommandSocket:
+    """Commands to a browser over its WebSocket, each answered by a message with its id; the
+    messages in between are events, kept in events."""
+    next_id = 0
+
+    def call(self, method, **params):
+        """Sends one command and returns its result; events that come meanwhile are kept."""
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.next_id:
+                error = self.error_in(message)
+                if error:
+                    raise RuntimeError(f"{method}: {error}")
+                return message["result"]
+            self.events.append(message)
+
+
+class Browser(CommandSocket):
     """One headless Chromium with one page, its viewport width × height CSS pixels at the device
     pixel ratio scale."""
 
-    def __init__(self, width=1280, height=1024, scale=1):
+    def __init__(self, width=1280, height=1024, scale=1, flags=()):
+        """flags: further command-line switches, such as ones that take a feature away."""
         self.scale = scale
         self.scratch = tempfile.mkdtemp(prefix="browser-")
         profile = os.path.join(self.scratch, "profile")
@@ -75,7 +95,7 @@ class Browser:
              "--disable-component-update", "--disable-sync", "--disable-quic",
              "--disable-features=MediaRouter,OptimizationHints,Translate",
              f"--user-data-dir={profile}", "--remote-debugging-port=0",
-             f"--window-size={width},{height}", "about:blank"],
+             f"--window-size={width},{height}", *flags, "about:blank"],
             env=dict(os.environ, **own_home(self.scratch)), stdout=self.log, stderr=self.log,
             # With its helpers in a group of their own, all end together.
             start_new_session=True)
@@ -98,6 +118,23 @@ class Browser:
             self.close()
             raise
 
+    def phone(self, width, height, scale=3):
+        """From here on a phone's screen of width × height device-independent pixels, turned
+        as they say, at the device pixel ratio scale, taking touches: the page lays itself out
+        as a phone's browser does, by its viewport's meta tag."""
+        self.scale = scale
+        landscape = width > height
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=True, screenWidth=width, screenHeight=height,
+                  screenOrientation={"type": "landscapePrimary" if landscape else
+                                     "portraitPrimary", "angle": 90 if landscape else 0})
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def tap(self, x, y):
+        """A finger's tap at CSS pixel x, y of the page's viewport."""
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
     def close(self):
         if getattr(self, "socket", None):
             self.socket.close()
@@ -115,25 +152,22 @@ class Browser:
         self.log.close()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
-    def call(self, method, **params):
-        """Sends one command and returns its result; events that come meanwhile are kept."""
-        self.next_id += 1
-        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.socket.recv())
-            if message.get("id") == self.next_id:
-                if "error" in message:
-                    raise RuntimeError(f"{method}: {message['error']}")
-                return message["result"]
-            self.events.append(message)
+    @staticmethod
+    def error_in(message):
+        return message.get("error")
 
-    def evaluate(self, expression):
-        return self.call("Runtime.evaluate", expression=expression,
-                         returnByValue=True)["result"].get("value")
+    def evaluate(self, expression, await_promise=False):
+        return self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                         awaitPromise=await_promise)["result"].get("value")
 
     def open(self, url):
         """Navigates to url and returns once its document is there to read and draw."""
         self.call("Page.navigate", url=url)
+        self.wait_event("Page.domContentEventFired")
+
+    def reload(self):
+        """Loads the page again and returns once its document is there."""
+        self.call("Page.reload")
         self.wait_event("Page.domContentEventFired")
 
     def wait_event(self, method):
@@ -165,6 +199,19 @@ class Browser:
                 found.append(" ".join(str(a.get("value", a.get("description")))
                                       for a in event["params"]["args"]))
         return found
+
+    def alerts(self):
+        """What the page's accessibility tree holds in alerts, as a screen reader hears it."""
+        nodes = self.call("Accessibility.getFullAXTree")["nodes"]
+        by_id = {node["nodeId"]: node for node in nodes}
+
+        def text(node):
+            own = node.get("name", {}).get("value", "") if node.get("role", {}).get(
+                "value") == "StaticText" else ""
+            return own + "".join(text(by_id[child]) for child in node.get("childIds", [])
+                                 if child in by_id)
+        return [text(node) for node in nodes
+                if node.get("role", {}).get("value") == "alert" and not node.get("ignored")]
 
     def screenshot(self, clip=None):
         """The viewport as drawn, or the clip of it given in CSS pixels, in device pixels."""

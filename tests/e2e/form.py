@@ -27,8 +27,28 @@ def _covers(bounds, point):
 
 
 BOUNDS = _bounds()
+
+
+def decoys_over(point):
+    """The decoys a peel at point clicks away before Button1 itself takes the click."""
+    return sorted(name for name, bounds in BOUNDS.items()
+                  if name.startswith("Button") and name != "Button1" and _covers(bounds, point))
+
+
+def _steady_peel_point(margin=3):
+    """A point of Button1's under the most decoys, whose decoys are the same a few pixels
+    around it: where a scaled page cannot hit the exact pixel, a peel still counts as planned."""
+    x, y, width, height = BOUNDS["Button1"]
+    steady = [(len(decoys_over((px, py))), (px, py))
+              for px in range(x + margin, x + width - margin)
+              for py in range(y + margin, y + height - margin)
+              if all(decoys_over((px + dx, py + dy)) == decoys_over((px, py))
+                     for dx in range(-margin, margin + 1) for dy in range(-margin, margin + 1))]
+    return max(steady)[1]
+
+
 BUTTON1_CENTRE = _centre(*BOUNDS["Button1"])
-# The decoys a peel at Button1's centre clicks away before Button1 itself takes the click.
-DECOYS_OVER_BUTTON1_CENTRE = sum(
-    1 for name, bounds in BOUNDS.items()
-    if name.startswith("Button") and name != "Button1" and _covers(bounds, BUTTON1_CENTRE))
+DECOYS_OVER_BUTTON1_CENTRE = len(decoys_over(BUTTON1_CENTRE))
+# For pages shown scaled (a phone's): a peel point that a pixel or two either way keeps.
+STEADY_PEEL_POINT = _steady_peel_point()
+DECOYS_OVER_STEADY_PEEL_POINT = len(decoys_over(STEADY_PEEL_POINT))

@@ -19,3 +19,23 @@ def readings(shot):
             texts.append(subprocess.run(["tesseract", big, "stdout", "-l", "ces", "--psm", "11"],
                                         capture_output=True, text=True, check=True).stdout)
         return texts
+
+
+
+
+def words(shot):
+    """Each word OCR reads in the picture file shot, with its left, top, right and bottom in
+    the picture's pixels."""
+    with tempfile.TemporaryDirectory() as scratch:
+        big = os.path.join(scratch, "big.png")
+        subprocess.run(["convert", shot, "-colorspace", "Gray", "-resize", "300%", big],
+                       check=True)
+        table = subprocess.run(["tesseract", big, "stdout", "-l", "ces", "--psm", "11", "tsv"],
+                               capture_output=True, text=True, check=True).stdout
+    found = []
+    for row in table.splitlines()[1:]:
+        fields = row.split("\t")
+        if len(fields) == 12 and fields[11].strip():
+            left, top, width, height = (int(v) / 3 for v in fields[6:10])
+            found.append((fields[11].strip(), (left, top, left + width, top + height)))
+    return found

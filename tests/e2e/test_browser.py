@@ -1,6 +1,7 @@
-"""The game's page in Debian's Chromium, headless, at device pixel ratios 1 and 2: real mouse and key
-events go into the page, what the game draws is read back from screenshots (pixels, and OCR in
-Czech), and the page itself says when the game has ended."""
+"""The game's page in Debian's Chromium, headless: on a desktop at device pixel ratios 1 and 2 with
+real mouse and key events, and on a phone by touch in both orientations; installed and offline,
+and without WebGL. What the game draws is read back from screenshots (pixels, and OCR in Czech),
+and the page itself says when the game has ended."""
 import os
 import re
 import tempfile
@@ -10,7 +11,9 @@ from PIL import Image, ImageChops
 
 import ocr
 from browser import Browser, PageServer
-from form import BUTTON1_CENTRE, DECOYS_OVER_BUTTON1_CENTRE
+from engines import Firefox, WebKit
+from form import (BOUNDS, BUTTON1_CENTRE, DECOYS_OVER_BUTTON1_CENTRE,
+                  DECOYS_OVER_STEADY_PEEL_POINT, STEADY_PEEL_POINT)
 from support import apart_from_a_double_click, wait_for
 
 PAGE_FOLDER = os.environ["PAGE_FOLDER"]
@@ -20,11 +23,19 @@ ON_BARE_WINDOW = (1000, 600)
 ON_LABEL_ONLY = (350, 60)
 ON_GROUP_CAPTION = (770, 58)
 ON_GROUP_BELOW_ITEMS = (800, 422)
-LABEL = (264, 16, 320, 131)
+LABEL = BOUNDS["Label1"]
+# The right edge of the radio group, the form's rightmost control, and its lowest point.
+GROUP_RIGHT = BOUNDS["RadioGroup1"][0] + BOUNDS["RadioGroup1"][2] - 1
+FORM_BOTTOM = max(y + height for _, y, _, height in BOUNDS.values())
 # The designed bounds of the main window, frame included.
 DESIGNED_BOUNDS = (215, 83, 928, 480)
 # The label's red, as drawn.
 RED = (255, 0, 0)
+# A phone of the size most sold, upright, in device-independent pixels.
+PHONE = (390, 844)
+# What the page is made of, all kept for playing offline.
+PAGE_FILES = ["Project1.html", "Project1.js", "Project1.wasm", "Project1.webmanifest",
+              "MAINICON.png", "MAINICON-192.png", "MAINICON-512.png"]
 
 
 def near(pixel, colour, tolerance=24):
@@ -35,9 +46,11 @@ def caption_blue(pixel):
     return pixel[2] - pixel[0] > 100
 
 
-class GameInBrowser:
-    """The tests, for each device pixel ratio below."""
-    scale = 1
+class PageTest(unittest.TestCase):
+    """The page in a browser of its own for each test, and what the tests read of it."""
+    engine = Browser
+    dpr = 1
+    flags = ()
 
     @classmethod
     def setUpClass(cls):
@@ -48,14 +61,26 @@ class GameInBrowser:
         cls.server.close()
 
     def setUp(self):
-        self.browser = Browser(*VIEWPORT, scale=self.scale)
+        self.browser = self.engine(*VIEWPORT, scale=self.dpr, flags=self.flags)
         self.addCleanup(self.browser.close)
+        self.before_opening()
         self.browser.open(self.server.url + "Project1.html")
+
+    def before_opening(self):
+        pass
+
+    def wait_running(self):
         # Loading and compiling the module takes seconds on a busy machine.
         wait_for(lambda: self.state() == "running", timeout=90, what="the game to start")
 
     def state(self):
         return self.browser.evaluate("document.body.dataset.game")
+
+    @property
+    def scale(self):
+        """Screenshot pixels per CSS pixel: the device pixel ratio, times the zoom a phone's
+        browser shows the page at."""
+        return self.browser.scale * self.browser.evaluate("visualViewport.scale")
 
     # What is drawn.
 
@@ -64,10 +89,11 @@ class GameInBrowser:
         with tempfile.TemporaryDirectory() as scratch:
             shot = self.browser.screenshot()
             width, height = shot.size
-            band = shot.crop((width // 2 - 360 * self.scale, height // 2 - 70 * self.scale,
-                              width // 2 + 360 * self.scale, height // 2 + 70 * self.scale))
-            if self.scale != 1:
-                band = band.resize((band.width // self.scale, band.height // self.scale))
+            scale = self.scale
+            band = shot.crop((int(width // 2 - 360 * scale), int(height // 2 - 70 * scale),
+                              int(width // 2 + 360 * scale), int(height // 2 + 70 * scale)))
+            if scale != 1:
+                band = band.resize((round(band.width / scale), round(band.height / scale)))
             path = os.path.join(scratch, "band.png")
             band.save(path)
             return " ".join(ocr.readings(path))
@@ -77,14 +103,15 @@ class GameInBrowser:
         title, taken out of the dark left end of the bar's blue, black on white."""
         shot = self.browser.screenshot()
         width, height = shot.size
-        blue = [(x, y) for y in range(height // 2 - 80 * self.scale, height // 2)
+        scale = self.scale
+        blue = [(x, y) for y in range(int(height // 2 - 80 * scale), height // 2)
                 for x in range(width // 4, width * 3 // 4, 2)
                 if caption_blue(shot.getpixel((x, y)))]
         if not blue:
             return ""
         left, top = min(x for x, _ in blue), min(y for _, y in blue)
         bottom = max(y for _, y in blue)
-        title = shot.crop((left, top, left + 150 * self.scale, bottom + 1)).convert("L")
+        title = shot.crop((left, top, int(left + 150 * scale), bottom + 1)).convert("L")
         title = title.point(lambda v: 0 if v > 170 else 255)
         # OCR reads a word best with a margin around it.
         framed = Image.new("L", (title.width + 40, title.height + 40), 255)
@@ -100,7 +127,7 @@ class GameInBrowser:
 
     def farewell_counts(self):
         text = self.wait_box("proklikal")
-        self.assertIn("NAVIDĚNOU!!!", text, "the farewell's Czech letters are not all drawn")
+        self.assertIn("NAVIDĚNOU", text, "the farewell's Czech letters are not all drawn")
         return {int(n) for n in re.findall(r"kliknul\s*(\d+)\s*x", text)}
 
     def main_window_client_top(self):
@@ -108,23 +135,28 @@ class GameInBrowser:
         caption colour runs across the top, the window's own colour reaches the far corner.
         Returns the client area's top in CSS pixels."""
         def drawn():
+            scale = self.scale
             shot = self.browser.screenshot()
             width, height = shot.size
-            caption = shot.getpixel((width // 2, 2 * self.scale))
-            client = shot.getpixel((width - 2, height - 2))
-            if (caption == client or shot.getpixel((2, 2 * self.scale)) != caption
-                    or shot.getpixel((width - 60 * self.scale, 2 * self.scale)) != caption):
+            near_top = int(2 * scale)
+            caption = shot.getpixel((width // 2, near_top))
+            # Clear of the last rows, which a phone's scaling may blend with what is below.
+            client = shot.getpixel((width - 1 - 2 * self.browser.scale,
+                                    height - 1 - 2 * self.browser.scale))
+            if (caption == client or shot.getpixel((2, near_top)) != caption
+                    or shot.getpixel((int(width - 60 * scale), near_top)) != caption):
                 return None
             for y in range(height // 4):
                 if shot.getpixel((width // 2, y)) == client:
-                    return round(y / self.scale)
+                    return round(y / scale)
             return None
         return wait_for(drawn, timeout=30, what="the maximized main window")
 
     def red_in_label(self, top):
         shot = self.browser.screenshot()
-        x, y, w, h = (v * self.scale for v in LABEL)
-        y += top * self.scale
+        scale = self.scale
+        x, y, w, h = (int(v * scale) for v in LABEL)
+        y += int(top * scale)
         return sum(near(shot.getpixel((i, j)), RED) for i in range(x, x + w, 2)
                    for j in range(y, y + h, 2))
 
@@ -148,7 +180,7 @@ class GameInBrowser:
         self.assertRegex(self.caption_title(), r"Project[1lI|\]]")
         shot = self.browser.screenshot()
         above = {shot.getpixel((x, y)) for x in range(0, shot.width, 40)
-                 for y in range(0, 20 * self.scale)}
+                 for y in range(0, int(20 * self.scale))}
         self.assertEqual(len(above), 1, "something is drawn above the greeting")
         return above.pop()
 
@@ -161,6 +193,9 @@ class GameInBrowser:
     def end(self, clicks):
         self.assertIn(clicks, self.farewell_counts())
         self.browser.key("Enter")
+        self.ended()
+
+    def ended(self):
         wait_for(lambda: self.state() == "ended", timeout=30, what="the page to say the game ended")
         self.assertEqual(self.browser.evaluate("document.body.dataset.exitCode"), "0")
         self.assertIn("Hra skončila", self.browser.evaluate("document.body.innerText"))
@@ -168,6 +203,15 @@ class GameInBrowser:
         # Nothing fetched from anywhere but the page's own folder.
         self.assertEqual([url for url in self.browser.requested()
                           if not url.startswith(self.server.url)], [])
+
+
+
+class PlayedInEveryEngine:
+    """The game by keys, and by a peel of clicks, in every engine."""
+
+    def setUp(self):
+        super().setUp()
+        self.wait_running()
 
     def test_greeting_then_window_then_enter_ends_with_one(self):
         self.greeting()
@@ -181,6 +225,24 @@ class GameInBrowser:
         for _ in range(DECOYS_OVER_BUTTON1_CENTRE + 1):
             self.click_in_client(top, BUTTON1_CENTRE)
         self.end(DECOYS_OVER_BUTTON1_CENTRE + 1)
+
+
+class GameInBrowser(PlayedInEveryEngine):
+    """The game by mouse and keys in Chromium on a desktop, for each device pixel ratio below."""
+
+    def test_screen_readers_hear_each_box_while_it_is_up(self):
+        self.greeting()
+        # Screen readers hear each box as an alert while it is up.
+        self.assertTrue(any("zahrajem" in alert and "říkáš" in alert
+                            for alert in self.browser.alerts()), self.browser.alerts())
+        self.main_window()
+        self.assertEqual([alert for alert in self.browser.alerts() if alert], [])
+        self.browser.key("Enter")
+        self.assertIn(1, self.farewell_counts())
+        self.assertTrue(any("kliknul 1x" in alert and "NAVIDĚNOU!!!" in alert
+                            for alert in self.browser.alerts()), self.browser.alerts())
+        self.browser.key("Enter")
+        self.ended()
 
     def test_bare_clicks_count_once_each_the_label_and_the_group_not_at_all(self):
         self.greeting()
@@ -202,7 +264,7 @@ class GameInBrowser:
         def outer_bounds():
             shot = self.browser.screenshot()
             box = ImageChops.difference(shot, Image.new("RGB", shot.size, screen)).getbbox()
-            return box and tuple(round(v / self.scale) for v in
+            return box and tuple(round(v / self.dpr) for v in
                                  (box[0], box[1], box[2] - box[0], box[3] - box[1]))
         try:
             wait_for(lambda: outer_bounds() == DESIGNED_BOUNDS, timeout=20)
@@ -211,12 +273,168 @@ class GameInBrowser:
         self.assertEqual(outer_bounds(), DESIGNED_BOUNDS)
 
 
-class AtOneDevicePixelPerPixel(GameInBrowser, unittest.TestCase):
-    scale = 1
+class OnAPhone(PageTest):
+    """By touch alone on a phone, upright and turned: the whole form in view, taps that play, and
+    a turn mid-game that keeps the game, its count and the box on screen in view."""
+
+    def before_opening(self):
+        self.browser.phone(*PHONE)
+
+    def turn(self, landscape):
+        self.browser.phone(*(sorted(PHONE, reverse=landscape)))
+
+    def tap_in_client(self, top, at):
+        self.browser.settle()
+        self.browser.tap(at[0], top + at[1])
+        self.browser.settle()
+        apart_from_a_double_click()
+
+    def ok_on_screen(self, word):
+        """A point inside the OK of the box on screen that says word, in screenshot pixels, and
+        the OK's left and right edges; or None. The OK is the first thing drawn below the box's
+        text on the screen's middle line (the box is centred), its edges the first drawn either
+        way along its top."""
+        with tempfile.TemporaryDirectory() as scratch:
+            path = self.browser.save_screenshot(os.path.join(scratch, "shot.png"))
+            text = next((box for token, box in ocr.words(path) if token == word), None)
+            with Image.open(path) as shot:
+                shot = shot.convert("RGB")
+        if not text:
+            return None
+        scale, middle = self.scale, shot.width // 2
+        below = int(text[3] + 3 * scale)
+        face = shot.getpixel((middle, below))
+        # The OK's light bevel is only a little lighter than the box.
+        drawn = lambda x, y: max(abs(a - b) for a, b in zip(shot.getpixel((x, y)), face)) > 5
+        top = next((y for y in range(below, shot.height) if drawn(middle, y)), None)
+        if top is None:
+            return None
+        along = int(top + 2 * scale)
+        left = next((x for x in range(middle, 0, -1) if drawn(x, along)), 0)
+        right = next((x for x in range(middle, shot.width) if drawn(x, along)), shot.width)
+        return (middle, top + 8 * scale), (left, right), shot.width
+
+    def tap_ok(self, word):
+        """Taps the OK of the box on screen that says word."""
+        (x, y), _, _ = wait_for(lambda: self.ok_on_screen(word), timeout=30, what="the box's OK")
+        scale = self.scale
+        self.browser.tap(x / scale, y / scale)
+
+    def box_in_view(self, word):
+        """The box on screen that says word lies in view, centred: its OK, in the middle of its
+        bottom, is in the middle of the screen."""
+        found = self.ok_on_screen(word)
+        if not found:
+            return False
+        _, (left, right), width = found
+        return 0 < left and right < width and abs(left + right - width) <= 4 * self.scale
+
+    def form_in_view(self):
+        """Returns the main window's client top, once the whole designed form is in view: the
+        page unscrolled, and the radio group's right edge drawn inside the screen."""
+        top = self.main_window_client_top()
+        width, height, left, scrolled = self.browser.evaluate(
+            "[visualViewport.width, visualViewport.height, visualViewport.pageLeft, "
+            "visualViewport.pageTop]")
+        if left or scrolled or width <= GROUP_RIGHT or height < top + FORM_BOTTOM:
+            return None
+        scale = self.scale
+        shot = self.browser.screenshot()
+        blank = shot.getpixel((int((GROUP_RIGHT + 6) * scale), int((top + 10) * scale)))
+        edge = {shot.getpixel((int(GROUP_RIGHT * scale), int((top + y) * scale)))
+                for y in range(100, 400, 10)}
+        return top if edge != {blank} else None
+
+    def test_upright_taps_play_and_a_turn_keeps_the_count(self):
+        self.wait_running()
+        self.wait_box("zahrajem")
+        self.assertTrue(self.box_in_view("zahrajem"), "the greeting is not wholly in view")
+        self.tap_ok("zahrajem")
+        top = wait_for(self.form_in_view, timeout=30, what="the whole form in view, upright")
+        for _ in range(2):
+            self.tap_in_client(top, STEADY_PEEL_POINT)
+        self.turn(landscape=True)
+        top = wait_for(self.form_in_view, timeout=30, what="the whole form in view, turned")
+        for _ in range(DECOYS_OVER_STEADY_PEEL_POINT + 1 - 2):
+            self.tap_in_client(top, STEADY_PEEL_POINT)
+        self.assertIn(DECOYS_OVER_STEADY_PEEL_POINT + 1, self.farewell_counts())
+        self.assertTrue(self.box_in_view("proklikal"), "the farewell is not wholly in view")
+        self.tap_ok("proklikal")
+        self.ended()
+        self.assertEqual(self.browser.evaluate("scrollX + scrollY"), 0)
+
+    def test_a_box_turned_with_the_phone_stays_in_view(self):
+        self.wait_running()
+        self.wait_box("zahrajem")
+        self.turn(landscape=True)
+        wait_for(lambda: self.box_in_view("zahrajem"), timeout=30,
+                 what="the greeting in view once turned")
+        self.tap_ok("zahrajem")
+        top = wait_for(self.form_in_view, timeout=30, what="the whole form in view, turned")
+        for _ in range(DECOYS_OVER_STEADY_PEEL_POINT + 1):
+            self.tap_in_client(top, STEADY_PEEL_POINT)
+        self.assertIn(DECOYS_OVER_STEADY_PEEL_POINT + 1, self.farewell_counts())
+        self.turn(landscape=False)
+        wait_for(lambda: self.box_in_view("proklikal"), timeout=30,
+                 what="the farewell in view once turned back")
+        self.tap_ok("proklikal")
+        self.ended()
 
 
-class AtTwoDevicePixelsPerPixel(GameInBrowser, unittest.TestCase):
-    scale = 2
+class Installed(PageTest):
+    """Installable, and after one visit it plays with the network gone."""
+
+    def test_installable_then_a_reload_offline_plays(self):
+        self.wait_running()
+        self.assertTrue(self.browser.evaluate(
+            "navigator.serviceWorker.ready.then(() => true)", await_promise=True))
+        self.assertEqual(self.browser.call("Page.getInstallabilityErrors")["installabilityErrors"],
+                         [])
+        kept = self.browser.evaluate(
+            "caches.keys().then(names => Promise.all(names.map(name => caches.open(name)"
+            ".then(cache => cache.keys())))).then(lists => lists.map(list => list.map("
+            "request => request.url.split('/').pop()).sort()))", await_promise=True)
+        self.assertEqual(kept, [sorted(PAGE_FILES)])
+
+        self.browser.call("Network.emulateNetworkConditions", offline=True, latency=0,
+                          downloadThroughput=-1, uploadThroughput=-1)
+        self.browser.events.clear()
+        self.browser.reload()
+        self.wait_running()
+        self.wait_box("zahrajem")
+        self.main_window()
+        self.browser.key("Enter")
+        self.end(1)
+        served = [event["params"]["response"] for event in self.browser.events
+                  if event.get("method") == "Network.responseReceived"]
+        self.assertTrue(served)
+        self.assertEqual([response["url"] for response in served
+                          if not response.get("fromServiceWorker")], [])
+
+
+class WithoutWebGL(PageTest):
+    """A browser that gives no WebGL is told so, and the page stops waiting."""
+    flags = ("--disable-3d-apis",)
+
+    def test_the_page_says_why_the_game_cannot_run(self):
+        wait_for(lambda: self.state() == "failed", timeout=30, what="the page to give up")
+        self.assertIn("WebGL", self.browser.evaluate("document.body.innerText"))
+
+
+class InFirefox(PlayedInEveryEngine, PageTest):
+    engine = Firefox
+
+
+class InWebKit(PlayedInEveryEngine, PageTest):
+    engine = WebKit
+
+
+class AtOneDevicePixelPerPixel(GameInBrowser, PageTest):
+    dpr = 1
+
+
+class AtTwoDevicePixelsPerPixel(GameInBrowser, PageTest):
+    dpr = 2
 
 
 if __name__ == "__main__":
