@@ -85,8 +85,8 @@ std::optional<QMargins> PublishedFrame(xcb_connection_t *connection, xcb_window_
 
 // The frame a reparenting manager has put the window in, read from the window tree: the
 // window's ancestor just below the root is the manager's frame, as ICCCM has it. For managers
-// that do not publish the frame. None where the window is not reparented; empty while the
-// frame is not yet around the window.
+// that do not publish the frame. No margins where the window is not reparented; nothing while
+// the frame is not yet around the window.
 std::optional<QMargins> FrameInTree(xcb_connection_t *connection, xcb_window_t window)
 {
     const xcb_window_t root = Root(connection);
