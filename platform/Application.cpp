@@ -3,7 +3,6 @@
 #include "Message.h"
 #include "ProcessEnd.h"
 #include "StandInFonts.h"
-#include "Title.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -114,7 +113,6 @@ void TApplication::Initialize(int argc, char *argv[])
     // Read as a picture: an icon file without a suffix would have its type looked up in the MIME
     // database, which takes a third of a second to load on Windows.
     QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"))));
-    m_title = ApplicationTitle();
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form)

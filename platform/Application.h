@@ -2,6 +2,7 @@
 
 #include "Form.h"
 #include "Text.h"
+#include "Title.h"
 
 #include <exception>
 #include <memory>
@@ -40,7 +41,7 @@ public:
     int Run();
     void Terminate();
 
-    String Title() const { return m_title; }
+    String Title() const { return ApplicationTitle(); }
     TForm *MainForm() const { return m_mainForm; }
 
     // An exception that escaped a handler: shown in the error box once the handler's event is
@@ -54,7 +55,6 @@ private:
     std::unique_ptr<QApplication> m_ownApplication;
     std::vector<std::unique_ptr<TForm>> m_forms;
     TForm *m_mainForm = nullptr;
-    String m_title;
     bool m_running = false;
     bool m_terminated = false;
     std::vector<String> m_pendingErrors;
