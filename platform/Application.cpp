@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "CancelledTouches.h"
 #include "Message.h"
 #include "ProcessEnd.h"
 #include "StandInFonts.h"
@@ -102,6 +103,7 @@ void TApplication::Initialize(int argc, char *argv[])
             qt_message_output(type, QMessageLogContext(), message);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    CancelledTouches::Install(qApp);
     // The desktop ties the windows to the game's entry by it: the app id on Wayland.
     QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
     QAccessible::installFactory(AccessibleForm);

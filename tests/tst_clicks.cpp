@@ -3,12 +3,14 @@
 #include "Tally.h"
 #include "Unit1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 using Support::Dismissal;
 
@@ -21,7 +23,9 @@ struct Step
         Click,
         DoubleClick,
         TripleClick,
-        PressThenRelease
+        PressThenRelease,
+        Tap,
+        TouchTakenBack
     } kind = Click;
     QPoint at;
     Qt::MouseButton button = Qt::LeftButton;
@@ -57,6 +61,13 @@ QStringList HiddenDecoyNames()
     return hidden;
 }
 
+// A touch screen, as a phone's: what it sends that no control takes becomes mouse input.
+QPointingDevice *TouchScreen()
+{
+    static QPointingDevice *const device = QTest::createTouchDevice();
+    return device;
+}
+
 void Perform(const Step &step)
 {
     QWindow *window = Support::FormWindow();
@@ -76,6 +87,16 @@ void Perform(const Step &step)
     case Step::PressThenRelease:
         QTest::mousePress(window, step.button, Qt::NoModifier, step.at);
         QTest::mouseRelease(window, step.button, Qt::NoModifier, step.releaseAt);
+        break;
+    case Step::Tap:
+        QTest::touchEvent(window, TouchScreen()).press(0, step.at, window);
+        QTest::touchEvent(window, TouchScreen()).release(0, step.at, window);
+        break;
+    case Step::TouchTakenBack:
+        // As a system takes a touch back for a gesture of its own.
+        QTest::touchEvent(window, TouchScreen()).press(0, step.at, window);
+        QWindowSystemInterface::handleTouchCancelEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, TouchScreen());
         break;
     }
 }
@@ -145,6 +166,8 @@ void ClicksTest::clicks_data()
     };
     auto doubled = [](QPoint at) { return Step{Step::DoubleClick, at, Qt::LeftButton, at}; };
     auto tripled = [](QPoint at) { return Step{Step::TripleClick, at, Qt::LeftButton, at}; };
+    auto tapped = [](QPoint at) { return Step{Step::Tap, at, Qt::LeftButton, at}; };
+    auto takenBack = [](QPoint at) { return Step{Step::TouchTakenBack, at, Qt::LeftButton, at}; };
 
     QTest::newRow("decoy") << Steps{click(OnButton69)} << 1.0 << QStringList{"Button69"} << -1;
     QTest::newRow("bare window") << Steps{click(OnBareWindow)} << 1.0 << none << -1;
@@ -176,6 +199,15 @@ void ClicksTest::clicks_data()
         << Steps{dragged(OnBareWindow, OutsideTheWindow)} << 0.0 << none << -1;
     QTest::newRow("label press released over the window")
         << Steps{dragged(OnLabelOnly, OnBareWindow)} << 0.0 << none << -1;
+    QTest::newRow("tap on decoy") << Steps{tapped(OnButton69)} << 1.0 << QStringList{"Button69"}
+                                  << -1;
+    QTest::newRow("tap on window") << Steps{tapped(OnBareWindow)} << 1.0 << none << -1;
+    QTest::newRow("touch on decoy taken back") << Steps{takenBack(OnButton69)} << 0.0 << none << -1;
+    QTest::newRow("touch on window taken back")
+        << Steps{takenBack(OnBareWindow)} << 0.0 << none << -1;
+    QTest::newRow("touch on item taken back") << Steps{takenBack(OnItem2Text)} << 0.0 << none << -1;
+    QTest::newRow("tap after a touch taken back")
+        << Steps{takenBack(OnButton69), tapped(OnButton69)} << 1.0 << QStringList{"Button69"} << -1;
 }
 
 void ClicksTest::clicks()
@@ -193,6 +225,8 @@ void ClicksTest::clicks()
     QCOMPARE(HiddenDecoyNames(), hidden);
     QCOMPARE(Form1->RadioGroup1->ItemIndex(), itemIndex);
     QVERIFY(Form1->isVisible());
+    for (const QAbstractButton *button : Form1->findChildren<QAbstractButton *>())
+        QVERIFY2(!button->isDown(), qPrintable(button->objectName() + " is left pressed"));
 }
 
 void ClicksTest::keysAtStartEndTheGame_data()
