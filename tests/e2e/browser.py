@@ -130,10 +130,13 @@ class Browser(CommandSocket):
                                      "portraitPrimary", "angle": 90 if landscape else 0})
         self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
-    def tap(self, x, y):
-        """A finger's tap at CSS pixel x, y of the page's viewport."""
-        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
-        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    def tap(self, x, y, ending="touchEnd"):
+        """A finger's tap at CSS pixel x, y of the page's viewport; or, ending with
+        "touchCancel", a touch the browser takes back (for a gesture of its own, say). Every
+        touch is the first finger's, numbered alike, as a phone's browser may number it."""
+        self.call("Input.dispatchTouchEvent", type="touchStart",
+                  touchPoints=[{"x": x, "y": y, "id": 0}])
+        self.call("Input.dispatchTouchEvent", type=ending, touchPoints=[])
 
     def close(self):
         if getattr(self, "socket", None):

@@ -20,6 +20,8 @@ PAGE_FOLDER = os.environ["PAGE_FOLDER"]
 VIEWPORT = (1280, 1024)
 # Places of the designed layout in the maximized window, in CSS pixels of its client area.
 ON_BARE_WINDOW = (1000, 600)
+# Bare too, and in view on a phone, where the page is laid out no wider than the form.
+ON_BARE_WINDOW_OF_PHONE = (700, 20)
 ON_LABEL_ONLY = (350, 60)
 ON_GROUP_CAPTION = (770, 58)
 ON_GROUP_BELOW_ITEMS = (800, 422)
@@ -283,9 +285,9 @@ class OnAPhone(PageTest):
     def turn(self, landscape):
         self.browser.phone(*(sorted(PHONE, reverse=landscape)))
 
-    def tap_in_client(self, top, at):
+    def tap_in_client(self, top, at, ending="touchEnd"):
         self.browser.settle()
-        self.browser.tap(at[0], top + at[1])
+        self.browser.tap(at[0], top + at[1], ending)
         self.browser.settle()
         apart_from_a_double_click()
 
@@ -377,6 +379,26 @@ class OnAPhone(PageTest):
         self.turn(landscape=False)
         wait_for(lambda: self.box_in_view("proklikal"), timeout=30,
                  what="the farewell in view once turned back")
+        self.tap_ok("proklikal")
+        self.ended()
+
+
+    def test_a_cancelled_touch_clicks_nothing_and_the_next_tap_counts_once(self):
+        self.wait_running()
+        self.wait_box("zahrajem")
+        self.tap_ok("zahrajem")
+        top = wait_for(self.form_in_view, timeout=30, what="the whole form in view, upright")
+        # Neither the decoy on top nor the bare window counts a touch taken back, and the decoy
+        # stays; the tap after each counts once. A cancel that clicked would bring the farewell
+        # early, a tap lost would leave the count short.
+        for cancelled in (STEADY_PEEL_POINT, ON_BARE_WINDOW_OF_PHONE):
+            self.tap_in_client(top, cancelled, ending="touchCancel")
+            self.tap_in_client(top, ON_BARE_WINDOW_OF_PHONE)
+        for _ in range(DECOYS_OVER_STEADY_PEEL_POINT):
+            self.tap_in_client(top, STEADY_PEEL_POINT)
+        self.assertNotIn("proklikal", self.box_text(), "the farewell came before Button1 did")
+        self.tap_in_client(top, STEADY_PEEL_POINT)
+        self.assertIn(2 + DECOYS_OVER_STEADY_PEEL_POINT + 1, self.farewell_counts())
         self.tap_ok("proklikal")
         self.ended()
 
