@@ -124,9 +124,26 @@ def web_page_loaded(url):
         browser.close()
 
 
+def greeting_heard(engine, url):
+    """Milliseconds from navigation to the greeting up in a fresh browser of the engine given:
+    its text in the page's live region, put there as the box opens."""
+    browser = engine(1280, 1024)
+    try:
+        start = time.monotonic()
+        browser.open(url)
+        wait_for(lambda: browser.evaluate("document.getElementById('spoken').textContent"),
+                 timeout=120, what=f"the greeting of {url}")
+        return (time.monotonic() - start) * 1000
+    finally:
+        browser.close()
+
+
 def web_start_up():
     """Median milliseconds from navigation to the greeting drawn, for the game's page and for the
-    minimal box in the same page; and the bytes of each page as served, plain and with gzip."""
+    minimal box in the same page; the game's greeting up in each engine; and the bytes of each
+    page as served, plain and with gzip."""
+    from browser import Browser
+    from engines import Firefox, WebKit
     from browser import PageServer
     with tempfile.TemporaryDirectory() as folder:
         files = {"Project1": ["Project1.html", "Project1.js", "Project1.wasm", "MAINICON.png"],
@@ -153,12 +170,17 @@ def web_start_up():
         try:
             urls = {name: server.url + os.path.basename(paths[0]) for name, paths in files.items()}
             times = {name: [] for name in urls}
+            engines = {"Chromium": Browser, "Firefox ESR": Firefox, "WebKitGTK": WebKit}
+            heard = {name: [] for name in engines}
             for _ in range(max(3, runs // 3)):
                 for name, url in urls.items():
                     times[name].append(web_page_loaded(url))
+                for name, engine in engines.items():
+                    heard[name].append(greeting_heard(engine, urls["Project1"]))
         finally:
             server.close()
-    return {name: statistics.median(values) for name, values in times.items()}, sizes
+    median = lambda measured: {name: statistics.median(values) for name, values in measured.items()}
+    return median(times), median(heard), sizes
 
 
 def measure(xft_dpi, window_manager=None, measured=programs):
@@ -236,7 +258,7 @@ if windows_build:
     ]
     lines += [f"| {name} | {t:.1f} | {t / floor_time:.2f} |" for name, t in times.items()]
 if web_build:
-    times, sizes = web_start_up()
+    times, heard, sizes = web_start_up()
     floor_time = times["minimal Qt message box"]
     lines += [
         "",
@@ -249,6 +271,17 @@ if web_build:
     ]
     lines += [f"| {name} | {t:.0f} | {t / floor_time:.2f} | {sizes[name][0]:.2f} | "
               f"{sizes[name][1]:.2f} |" for name, t in times.items()]
+    lines += [
+        "",
+        "The game's page in each engine from Debian's packages: Chromium headless, Firefox ESR "
+        "and WebKitGTK's browser on Xvfb, each a first visit in a fresh profile; median of "
+        f"{max(3, runs // 3)}, from navigation to the greeting up (its text in the page's live "
+        "region, put there as the box opens).",
+        "",
+        "| engine | greeting up (ms) |",
+        "|---|---|",
+    ]
+    lines += [f"| {name} | {t:.0f} |" for name, t in heard.items()]
 table = "\n".join(lines)
 print(table)
 with open("docs/benchmarks.md", "w") as out:
