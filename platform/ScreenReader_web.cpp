@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// The page speaks what it is told through a live region of its own, as an alert.
+// The page speaks what it is told through a polite live region of its own.
 void ScreenReader::BoxShown(const String &text)
 {
     const QByteArray utf8 = text.toUtf8();

@@ -203,8 +203,9 @@ class Browser(CommandSocket):
                                       for a in event["params"]["args"]))
         return found
 
-    def alerts(self):
-        """What the page's accessibility tree holds in alerts, as a screen reader hears it."""
+    def spoken(self):
+        """What the page's accessibility tree holds in polite live regions, which a screen reader
+        speaks as they change, each region's text whole."""
         nodes = self.call("Accessibility.getFullAXTree")["nodes"]
         by_id = {node["nodeId"]: node for node in nodes}
 
@@ -213,8 +214,11 @@ class Browser(CommandSocket):
                 "value") == "StaticText" else ""
             return own + "".join(text(by_id[child]) for child in node.get("childIds", [])
                                  if child in by_id)
-        return [text(node) for node in nodes
-                if node.get("role", {}).get("value") == "alert" and not node.get("ignored")]
+
+        def polite(node):
+            return {"name": "live", "value": {"type": "token", "value": "polite"}} in node.get(
+                "properties", [])
+        return [text(node) for node in nodes if polite(node) and not node.get("ignored")]
 
     def screenshot(self, clip=None):
         """The viewport as drawn, or the clip of it given in CSS pixels, in device pixels."""

@@ -234,15 +234,15 @@ class GameInBrowser(PlayedInEveryEngine):
 
     def test_screen_readers_hear_each_box_while_it_is_up(self):
         self.greeting()
-        # Screen readers hear each box as an alert while it is up.
-        self.assertTrue(any("zahrajem" in alert and "říkáš" in alert
-                            for alert in self.browser.alerts()), self.browser.alerts())
+        # Screen readers hear each box from a polite live region while it is up.
+        self.assertTrue(any("zahrajem" in text and "říkáš" in text
+                            for text in self.browser.spoken()), self.browser.spoken())
         self.main_window()
-        self.assertEqual([alert for alert in self.browser.alerts() if alert], [])
+        self.assertEqual([text for text in self.browser.spoken() if text], [])
         self.browser.key("Enter")
         self.assertIn(1, self.farewell_counts())
-        self.assertTrue(any("kliknul 1x" in alert and "NAVIDĚNOU!!!" in alert
-                            for alert in self.browser.alerts()), self.browser.alerts())
+        self.assertTrue(any("kliknul 1x" in text and "NAVIDĚNOU!!!" in text
+                            for text in self.browser.spoken()), self.browser.spoken())
         self.browser.key("Enter")
         self.ended()
 
