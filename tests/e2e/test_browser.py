@@ -382,7 +382,6 @@ class OnAPhone(PageTest):
         self.tap_ok("proklikal")
         self.ended()
 
-
     def test_a_cancelled_touch_clicks_nothing_and_the_next_tap_counts_once(self):
         self.wait_running()
         self.wait_box("zahrajem")
