@@ -187,13 +187,17 @@ class GameTestCase(unittest.TestCase):
         return game
 
     def greet(self, game, read=True):
-        """Waits for the greeting, checks that it comes alone, and returns its window once its OK
-        holds the keyboard focus."""
+        """Waits for the greeting, checks that it comes alone, and returns its window once it has
+        the keyboard focus and its OK holds it: keys typed then reach it."""
         box = self.session.wait_window("Project1")
         self.assertEqual(self.session.visible_windows("Form1"), [])
         if read:
             game.wait_text("label", GREETING)
         game.wait_focus("push button", "OK")
+        # Without a manager to activate it, the box takes the input focus itself.
+        holder = "getactivewindow" if self.WINDOW_MANAGER else "getwindowfocus"
+        wait_for(lambda: self.session.x("xdotool", holder).strip() == str(box),
+                 what="the greeting to take the focus by itself")
         return box
 
     def farewell(self, game, clicks):
@@ -226,8 +230,6 @@ class UnderEachWindowManager:
     def test_greeting_centred_and_focused_then_window_maximized(self):
         game = self.start()
         box = self.greet(game, read=False)
-        wait_for(lambda: self.session.x("xdotool", "getactivewindow").strip() == str(box),
-                 what="the greeting to take the focus by itself")
         area = self.session.work_area()
 
         def off_centre():
@@ -342,8 +344,6 @@ class NoWindowManager(GameTestCase):
     def test_a_whole_game_without_a_window_manager(self):
         game = self.start()
         box = self.greet(game)
-        wait_for(lambda: self.session.x("xdotool", "getwindowfocus").strip() == str(box),
-                 what="the greeting to take the focus by itself")
         x, y, width, height = self.session.client_geometry(box)
         self.assertLessEqual(abs(2 * x + width - 1280), 2)
         self.assertLessEqual(abs(2 * y + height - 1024), 2)
