@@ -31,6 +31,9 @@ GROUP_RIGHT = BOUNDS["RadioGroup1"][0] + BOUNDS["RadioGroup1"][2] - 1
 FORM_BOTTOM = max(y + height for _, y, _, height in BOUNDS.values())
 # The designed bounds of the main window, frame included.
 DESIGNED_BOUNDS = (215, 83, 928, 480)
+# Less than the box's bare face either side of its OK, more than any gap inside the OK, in CSS
+# pixels.
+BARE_BESIDE_OK = 40
 # The label's red, as drawn.
 RED = (255, 0, 0)
 # A phone of the size most sold, upright, in device-independent pixels.
@@ -294,8 +297,9 @@ class OnAPhone(PageTest):
     def ok_on_screen(self, word):
         """A point inside the OK of the box on screen that says word, in screenshot pixels, and
         the OK's left and right edges; or None. The OK is the first thing drawn below the box's
-        text on the screen's middle line (the box is centred), its edges the first drawn either
-        way along its top."""
+        text on the screen's middle line (the box is centred), its edges the last drawn either
+        way along a row of it before the box's bare face: inside the OK, its caption's letters,
+        its focus frame and its sides lie closer together than that."""
         with tempfile.TemporaryDirectory() as scratch:
             path = self.browser.save_screenshot(os.path.join(scratch, "shot.png"))
             text = next((box for token, box in ocr.words(path) if token == word), None)
@@ -312,8 +316,18 @@ class OnAPhone(PageTest):
         if top is None:
             return None
         along = int(top + 2 * scale)
-        left = next((x for x in range(middle, 0, -1) if drawn(x, along)), 0)
-        right = next((x for x in range(middle, shot.width) if drawn(x, along)), shot.width)
+
+        def edge(step, end):
+            last, bare = None, 0
+            for x in range(middle, end, step):
+                if drawn(x, along):
+                    last, bare = x, 0
+                elif (bare := bare + 1) > BARE_BESIDE_OK * scale:
+                    return last
+            return end
+        left, right = edge(-1, 0), edge(1, shot.width)
+        if left is None or right is None:
+            return None
         return (middle, top + 8 * scale), (left, right), shot.width
 
     def tap_ok(self, word):
