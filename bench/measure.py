@@ -142,9 +142,8 @@ def web_start_up():
     """Median milliseconds from navigation to the greeting drawn, for the game's page and for the
     minimal box in the same page; the game's greeting up in each engine; and the bytes of each
     page as served, plain and with gzip."""
-    from browser import Browser
+    from browser import Browser, PageServer
     from engines import Firefox, WebKit
-    from browser import PageServer
     with tempfile.TemporaryDirectory() as folder:
         files = {"Project1": ["Project1.html", "Project1.js", "Project1.wasm", "MAINICON.png"],
                  "minimal Qt message box": ["minimal-message.html", "bench/minimal-message.js",

@@ -10,8 +10,8 @@ scratch=$(mktemp -d -t project1-e2e-XXXXXX)
 # goes: the removal is tried again for a few seconds, and a run's result is the tests' alone.
 remove_scratch() {
     local _
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        rm -rf "$scratch" 2>/dev/null && return 0
+    for _ in {1..10}; do
+        rm -rf "$scratch" 2>/dev/null && return
         sleep 0.5
     done
     rm -rf "$scratch" || true
