@@ -26,10 +26,11 @@ def own_home(scratch):
     return env
 
 
-def wait_for(condition, timeout=10.0, what="condition"):
-    """Polls condition until it returns something truthy; fails after timeout seconds. Polls
-    less often as the wait grows: many conditions ask the program itself (its accessibility
-    tree), and a busy machine must not spend on asking what the program needs to answer."""
+def wait_for(condition, timeout=10.0, what="condition", seen=None):
+    """Polls condition until it returns something truthy; fails after timeout seconds, telling
+    what seen() then returns if given. Polls less often as the wait grows: many conditions ask
+    the program itself (its accessibility tree), and a busy machine must not spend on asking what
+    the program needs to answer."""
     deadline = time.monotonic() + timeout
     interval = 0.01
     while True:
@@ -37,7 +38,8 @@ def wait_for(condition, timeout=10.0, what="condition"):
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}"
+                                 + (f"; seen: {seen()}" if seen else ""))
         time.sleep(interval)
         interval = min(0.1, interval * 1.5)
 

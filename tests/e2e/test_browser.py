@@ -345,6 +345,15 @@ class OnAPhone(PageTest):
         _, (left, right), width = found
         return 0 < left and right < width and abs(left + right - width) <= 4 * self.scale
 
+    def wait_box_in_view(self, word, what):
+        def seen():
+            canvas = self.browser.evaluate(
+                "[innerWidth, innerHeight, ...['clientWidth', 'clientHeight'].map("
+                "side => document.querySelector('canvas')[side])]")
+            return (f"read '{' '.join(self.box_text().split())}', the OK at {self.ok_on_screen(word)}, "
+                    f"viewport and canvas {canvas}")
+        wait_for(lambda: self.box_in_view(word), timeout=30, what=what, seen=seen)
+
     def form_in_view(self):
         """Returns the main window's client top, once the whole designed form is in view: the
         page unscrolled, and the radio group's right edge drawn inside the screen."""
@@ -383,16 +392,14 @@ class OnAPhone(PageTest):
         self.wait_running()
         self.wait_box("zahrajem")
         self.turn(landscape=True)
-        wait_for(lambda: self.box_in_view("zahrajem"), timeout=30,
-                 what="the greeting in view once turned")
+        self.wait_box_in_view("zahrajem", "the greeting in view once turned")
         self.tap_ok("zahrajem")
         top = wait_for(self.form_in_view, timeout=30, what="the whole form in view, turned")
         for _ in range(DECOYS_OVER_STEADY_PEEL_POINT + 1):
             self.tap_in_client(top, STEADY_PEEL_POINT)
         self.assertIn(DECOYS_OVER_STEADY_PEEL_POINT + 1, self.farewell_counts())
         self.turn(landscape=False)
-        wait_for(lambda: self.box_in_view("proklikal"), timeout=30,
-                 what="the farewell in view once turned back")
+        self.wait_box_in_view("proklikal", "the farewell in view once turned back")
         self.tap_ok("proklikal")
         self.ended()
 
