@@ -350,7 +350,8 @@ class OnAPhone(PageTest):
             canvas = self.browser.evaluate(
                 "[innerWidth, innerHeight, ...['clientWidth', 'clientHeight'].map("
                 "side => document.querySelector('canvas')[side])]")
-            return (f"read '{' '.join(self.box_text().split())}', the OK at {self.ok_on_screen(word)}, "
+            read = " ".join(self.box_text().split())
+            return (f"read '{read}', the OK at {self.ok_on_screen(word)}, "
                     f"viewport and canvas {canvas}")
         wait_for(lambda: self.box_in_view(word), timeout=30, what=what, seen=seen)
 
