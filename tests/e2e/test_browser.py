@@ -34,6 +34,8 @@ DESIGNED_BOUNDS = (215, 83, 928, 480)
 # Less than the box's bare face either side of its OK, more than any gap inside the OK, in CSS
 # pixels.
 BARE_BESIDE_OK = 40
+# Half the width and height, in CSS pixels, of the middle of the screen that holds a box's text.
+MIDDLE_BAND = (360, 70)
 # The label's red, as drawn.
 RED = (255, 0, 0)
 # A phone of the size most sold, upright, in device-independent pixels.
@@ -89,18 +91,24 @@ class PageTest(unittest.TestCase):
 
     # What is drawn.
 
+    def middle_band(self, shot, folder):
+        """The middle of the screenshot shot, where the boxes are centred and their text lies, at
+        one pixel per CSS pixel (as OCR reads best), saved in folder; and its left and top in
+        shot. Reading no more than that keeps OCR quick on a phone's large screenshots."""
+        scale = self.scale
+        left = int(shot.width // 2 - MIDDLE_BAND[0] * scale)
+        top = int(shot.height // 2 - MIDDLE_BAND[1] * scale)
+        band = shot.crop((left, top, shot.width - left, shot.height - top))
+        if scale != 1:
+            band = band.resize((round(band.width / scale), round(band.height / scale)))
+        path = os.path.join(folder, "band.png")
+        band.save(path)
+        return path, (left, top)
+
     def box_text(self):
         """What OCR reads in the middle of the viewport, where the boxes are centred."""
         with tempfile.TemporaryDirectory() as scratch:
-            shot = self.browser.screenshot()
-            width, height = shot.size
-            scale = self.scale
-            band = shot.crop((int(width // 2 - 360 * scale), int(height // 2 - 70 * scale),
-                              int(width // 2 + 360 * scale), int(height // 2 + 70 * scale)))
-            if scale != 1:
-                band = band.resize((round(band.width / scale), round(band.height / scale)))
-            path = os.path.join(scratch, "band.png")
-            band.save(path)
+            path, _ = self.middle_band(self.browser.screenshot(), scratch)
             return " ".join(ocr.readings(path))
 
     def caption_title(self):
@@ -300,15 +308,14 @@ class OnAPhone(PageTest):
         text on the screen's middle line (the box is centred), its edges the last drawn either
         way along a row of it before the box's bare face: inside the OK, its caption's letters,
         its focus frame and its sides lie closer together than that."""
+        shot, scale = self.browser.screenshot(), self.scale
         with tempfile.TemporaryDirectory() as scratch:
-            path = self.browser.save_screenshot(os.path.join(scratch, "shot.png"))
+            path, (_, band_top) = self.middle_band(shot, scratch)
             text = next((box for token, box in ocr.words(path) if token == word), None)
-            with Image.open(path) as shot:
-                shot = shot.convert("RGB")
         if not text:
             return None
-        scale, middle = self.scale, shot.width // 2
-        below = int(text[3] + 3 * scale)
+        middle = shot.width // 2
+        below = int(band_top + (text[3] + 3) * scale)
         face = shot.getpixel((middle, below))
         # The OK's light bevel is only a little lighter than the box.
         drawn = lambda x, y: max(abs(a - b) for a, b in zip(shot.getpixel((x, y)), face)) > 5
