@@ -226,10 +226,6 @@ class Browser(CommandSocket):
                          **({"clip": clip} if clip else {}))["data"]
         return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
 
-    def save_screenshot(self, path):
-        self.screenshot().save(path)
-        return path
-
     def _mouse(self, kind, x, y, clicks=0):
         self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                   buttons=1 if kind == "mousePressed" else 0, clickCount=clicks)

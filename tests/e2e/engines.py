@@ -71,10 +71,6 @@ class _Engine:
     def screenshot(self):
         return Image.open(io.BytesIO(base64.b64decode(self._screenshot()))).convert("RGB")
 
-    def save_screenshot(self, path):
-        self.screenshot().save(path)
-        return path
-
     def settle(self):
         self.evaluate("new Promise(done => requestAnimationFrame(() => "
                       "requestAnimationFrame(() => done(true))))", await_promise=True)

@@ -21,8 +21,6 @@ def readings(shot):
         return texts
 
 
-
-
 def words(shot):
     """Each word OCR reads in the picture file shot, with its left, top, right and bottom in
     the picture's pixels."""

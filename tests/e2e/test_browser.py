@@ -93,8 +93,8 @@ class PageTest(unittest.TestCase):
 
     def middle_band(self, shot, folder):
         """The middle of the screenshot shot, where the boxes are centred and their text lies, at
-        one pixel per CSS pixel (as OCR reads best), saved in folder; and its left and top in
-        shot. Reading no more than that keeps OCR quick on a phone's large screenshots."""
+        one pixel per CSS pixel (as OCR reads best), saved in folder; and its top in shot.
+        Reading no more than that keeps OCR quick on a phone's large screenshots."""
         scale = self.scale
         left = int(shot.width // 2 - MIDDLE_BAND[0] * scale)
         top = int(shot.height // 2 - MIDDLE_BAND[1] * scale)
@@ -103,7 +103,7 @@ class PageTest(unittest.TestCase):
             band = band.resize((round(band.width / scale), round(band.height / scale)))
         path = os.path.join(folder, "band.png")
         band.save(path)
-        return path, (left, top)
+        return path, top
 
     def box_text(self):
         """What OCR reads in the middle of the viewport, where the boxes are centred."""
@@ -310,7 +310,7 @@ class OnAPhone(PageTest):
         its focus frame and its sides lie closer together than that."""
         shot, scale = self.browser.screenshot(), self.scale
         with tempfile.TemporaryDirectory() as scratch:
-            path, (_, band_top) = self.middle_band(shot, scratch)
+            path, band_top = self.middle_band(shot, scratch)
             text = next((box for token, box in ocr.words(path) if token == word), None)
         if not text:
             return None
