@@ -6,16 +6,26 @@ set -euo pipefail
 export GAME=$1
 cd "$(dirname "$0")"
 scratch=$(mktemp -d -t project1-e2e-XXXXXX)
-# A settings store the bus started may still be writing its last files into the home as the bus
-# goes: the removal is tried again for a few seconds, and a run's result is the tests' alone.
-remove_scratch() {
-    local _
-    for _ in {1..10}; do
-        rm -rf "$scratch" 2>/dev/null && return
-        sleep 0.5
+# What the bus started for the sessions (a settings store, the accessibility bus) outlives it for
+# a moment, writing its last files into the home: each such process, known by the home in its
+# environment, is ended and waited for before the home goes. Read with builtins only, so that
+# nothing this script starts for the search is found by it.
+end_helpers() {
+    local environ pid vars helpers
+    for _ in {1..100}; do
+        helpers=()
+        for environ in /proc/[0-9]*/environ; do
+            pid=${environ#/proc/}
+            mapfile -d '' vars 2>/dev/null <"$environ" || continue
+            if [[ " ${vars[*]} " == *" HOME=$scratch/home "* ]]; then
+                helpers+=("${pid%/environ}")
+            fi
+        done
+        ((${#helpers[@]})) || return 0
+        kill "${helpers[@]}" 2>/dev/null || true
+        sleep 0.1
     done
-    rm -rf "$scratch" || true
 }
-trap remove_scratch EXIT
+trap 'end_helpers; rm -rf "$scratch"' EXIT
 eval "$(/usr/bin/python3 support.py "$scratch")"
 dbus-run-session -- /usr/bin/python3 "${2:-test_game.py}" "${@:3}" 2>&1
