@@ -113,15 +113,26 @@ void TForm::PlaceInFrame()
     setWindowState(state);
     m_frameToldBeforeMap = frame.has_value();
     if (isMaximized())
-        m_placeOnRestore = true;
+        WindowFrame::ShowMaximized(*this, [this] { PlaceOnRestore(); });
     else if (!frame)
         WindowFrame::FrameKnown(windowHandle(), this,
                                 [this](QMargins known) { FillDesignedBounds(known); });
-    // With no manager to maximize the window, it covers the work area itself.
-    if (isMaximized() && !WindowFrame::ManagerPresent()) {
-        if (const QScreen *shown = screen())
-            setGeometry(shown->availableGeometry());
-    }
+}
+
+// Once the manager has restored the window as it would. One that was told the frame restores it
+// right, and a geometry asked for while it does may be taken wrong (openbox): the window is put
+// right only where the frame was learnt after mapping, or where the manager left it maximized in
+// all but name (IceWM).
+void TForm::PlaceOnRestore()
+{
+    QTimer::singleShot(RestoreSettleMs, this, [this] {
+        WindowFrame::FrameKnown(windowHandle(), this, [this](QMargins known) {
+            const QRect outer = geometry().marginsAdded(known);
+            const bool leftMaximized = screen() && outer.contains(screen()->availableGeometry());
+            if (outer != m_designedBounds && (leftMaximized || !m_frameToldBeforeMap))
+                FillDesignedBounds(known);
+        });
+    });
 }
 
 void TForm::FillDesignedBounds(QMargins frame)
@@ -136,25 +147,6 @@ void TForm::changeEvent(QEvent *event)
     // their text with a font that may not be drawn as designed.
     if (event->type() == QEvent::FontChange)
         StandInFonts::Apply(*this);
-    if (event->type() != QEvent::WindowStateChange || !m_placeOnRestore)
-        return;
-    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-    if (change->oldState().testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
-        m_placeOnRestore = false;
-        // Once the manager has restored the window as it would. One that was told the frame
-        // restores it right, and a geometry asked for while it does may be taken wrong
-        // (openbox): the window is put right only where the frame was learnt after mapping, or
-        // where the manager left it maximized in all but name (IceWM).
-        QTimer::singleShot(RestoreSettleMs, this, [this] {
-            WindowFrame::FrameKnown(windowHandle(), this, [this](QMargins known) {
-                const QRect outer = geometry().marginsAdded(known);
-                const bool leftMaximized =
-                    screen() && outer.contains(screen()->availableGeometry());
-                if (outer != m_designedBounds && (leftMaximized || !m_frameToldBeforeMap))
-                    FillDesignedBounds(known);
-            });
-        });
-    }
 }
 
 void TForm::showEvent(QShowEvent *event)

@@ -52,6 +52,7 @@ protected:
 private:
     void ScaleChildren(int numerator, int denominator);
     void PlaceInFrame();
+    void PlaceOnRestore();
     void FillDesignedBounds(QMargins frame);
 
     int m_left = 0;
@@ -64,8 +65,6 @@ private:
     bool m_placed = false;
     // The state asked for before the native window was made, taken on when it is shown.
     std::optional<Qt::WindowStates> m_stateToShow;
-    // Mapped maximized: its first restore may have to put the window right.
-    bool m_placeOnRestore = false;
     bool m_frameToldBeforeMap = false;
     BareClicks *m_clicks = nullptr;
 };

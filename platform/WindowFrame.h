@@ -42,4 +42,9 @@ void Place(QWidget &window, const QRect &client, QMargins frame);
 // once if it has already; never after context is gone.
 void FrameKnown(QWindow *window, QObject *context, std::function<void(QMargins)> known);
 
+// Sees to it that the created top-level window, about to be shown maximized, is: where no manager
+// maximizes it, it fills the work area itself. Calls restored, once, the first time the window
+// is restored after that; never after the window is gone.
+void ShowMaximized(QWidget &window, std::function<void()> restored);
+
 } // namespace WindowFrame

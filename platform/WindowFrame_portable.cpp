@@ -26,3 +26,8 @@ void WindowFrame::FrameKnown(QWindow *window, QObject *, std::function<void(QMar
 {
     known(Toolkit::Frame(window));
 }
+
+void WindowFrame::ShowMaximized(QWidget &window, std::function<void()> restored)
+{
+    Toolkit::WatchFirstRestore(window, std::move(restored));
+}

@@ -53,3 +53,8 @@ void WindowFrame::FrameKnown(QWindow *window, QObject *, std::function<void(QMar
 {
     known(ExpectedFrame(window).value_or(QMargins()));
 }
+
+void WindowFrame::ShowMaximized(QWidget &window, std::function<void()> restored)
+{
+    Toolkit::WatchFirstRestore(window, std::move(restored));
+}

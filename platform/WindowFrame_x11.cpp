@@ -3,14 +3,18 @@
 #include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -21,6 +25,9 @@ namespace {
 // the window is mapped.
 constexpr int AnswerTimeoutMs = 1000;
 constexpr int PollIntervalMs = 2;
+// How long a manager is given to maximize a window it has just mapped, before it is asked again,
+// and then to do what it was asked again, before the window fills the work area itself.
+constexpr int MaximizeSettleMs = 1000;
 
 struct FreeDeleter
 {
@@ -48,17 +55,27 @@ xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// The whole of a property of 32-bit values: a manager's list of what it supports runs long.
-std::vector<uint32_t> Property(xcb_connection_t *connection, xcb_window_t window,
-                               xcb_atom_t property, xcb_atom_t type)
+// The whole of a property of 32-bit values, where the window has the property at all: a
+// manager's list of what it supports runs long.
+std::optional<std::vector<uint32_t>> PropertyIfAny(xcb_connection_t *connection,
+                                                   xcb_window_t window, xcb_atom_t property,
+                                                   xcb_atom_t type)
 {
     constexpr uint32_t AllOfIt = std::numeric_limits<uint32_t>::max() / 4;
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, property, type, 0, AllOfIt), nullptr));
-    if (!reply || reply->format != 32)
-        return {};
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    if (reply->format != 32)
+        return std::vector<uint32_t>();
     const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
-    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+std::vector<uint32_t> Property(xcb_connection_t *connection, xcb_window_t window,
+                               xcb_atom_t property, xcb_atom_t type)
+{
+    return PropertyIfAny(connection, window, property, type).value_or(std::vector<uint32_t>());
 }
 
 bool Supported(xcb_connection_t *connection, const char *name)
@@ -83,6 +100,19 @@ std::optional<QMargins> PublishedFrame(xcb_connection_t *connection, xcb_window_
                     static_cast<int>(frame[1]), static_cast<int>(frame[3]));
 }
 
+// The client area of a window in root coordinates.
+std::optional<QRect> ClientBounds(xcb_connection_t *connection, xcb_window_t window)
+{
+    const Reply<xcb_get_geometry_reply_t> inner(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, Root(connection), 0, 0),
+        nullptr));
+    if (!inner || !at)
+        return std::nullopt;
+    return QRect(at->dst_x, at->dst_y, inner->width, inner->height);
+}
+
 // The frame a reparenting manager has put the window in, read from the window tree: the
 // window's ancestor just below the root is the manager's frame, as ICCCM has it. For managers
 // that do not publish the frame. No margins where the window is not reparented; nothing while
@@ -104,20 +134,16 @@ std::optional<QMargins> FrameInTree(xcb_connection_t *connection, xcb_window_t w
         return QMargins();
     const Reply<xcb_get_geometry_reply_t> outer(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr));
-    const Reply<xcb_get_geometry_reply_t> inner(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
-    if (!outer || !inner || !at)
+    const std::optional<QRect> client = ClientBounds(connection, window);
+    if (!outer || !client)
         return std::nullopt;
     // A window's position is that of its border's outer corner; its size leaves the border out.
     const QRect frameBounds(outer->x, outer->y, outer->width + 2 * outer->border_width,
                             outer->height + 2 * outer->border_width);
-    const QRect client(at->dst_x, at->dst_y, inner->width, inner->height);
-    if (!frameBounds.contains(client))
+    if (!frameBounds.contains(*client))
         return std::nullopt;
-    return QMargins(client.left() - frameBounds.left(), client.top() - frameBounds.top(),
-                    frameBounds.right() - client.right(), frameBounds.bottom() - client.bottom());
+    return QMargins(client->left() - frameBounds.left(), client->top() - frameBounds.top(),
+                    frameBounds.right() - client->right(), frameBounds.bottom() - client->bottom());
 }
 
 bool Mapped(xcb_connection_t *connection, xcb_window_t window)
@@ -146,14 +172,19 @@ bool WindowFrame::ManagerPresent()
     return !named.empty() && Property(connection, named[0], check, XCB_ATOM_WINDOW) == named;
 }
 
-// A manager that does not publish the frames it draws may place a frame, not its client, where
-// the client is asked to be once it is mapped, whatever the window's gravity says. Asked for the
-// frame's position with the gravity that says so, every manager puts the frame there.
+// Before a window is mapped, a manager that publishes its frame puts the client where it is
+// asked to, with the gravity that says so. One that publishes none may place a frame, not its
+// client, there once it is mapped, whatever the window's gravity says; and a mapped window's
+// client may be put off by the frame's border. Asked for the frame's position with the gravity
+// that says so, every manager puts the frame there.
 void WindowFrame::Place(QWidget &window, const QRect &client, QMargins frame)
 {
     Toolkit::Place(window, client);
     xcb_connection_t *connection = Connection();
-    if (connection && !frame.isNull() && !Supported(connection, "_NET_FRAME_EXTENTS"))
+    if (!connection || frame.isNull())
+        return;
+    if (Mapped(connection, static_cast<xcb_window_t>(window.winId())) ||
+        !Supported(connection, "_NET_FRAME_EXTENTS"))
         window.windowHandle()->setFramePosition(client.topLeft() -
                                                 QPoint(frame.left(), frame.top()));
 }
@@ -307,4 +338,168 @@ void WindowFrame::FrameKnown(QWindow *window, QObject *context, std::function<vo
     auto *watch =
         new FrameWatch(static_cast<xcb_window_t>(window->winId()), context, std::move(known));
     watch->CheckNow();
+}
+
+namespace {
+
+// The work area of the monitor that shows the window, in the window system's own pixels.
+QRect NativeWorkArea(const QScreen &screen)
+{
+    const qreal ratio = screen.devicePixelRatio();
+    const QPoint origin = screen.geometry().topLeft();
+    const QRect area = screen.availableGeometry();
+    return QRect(origin + (area.topLeft() - origin) * ratio, area.size() * ratio);
+}
+
+// Follows what the manager makes of a window shown maximized: from its word on the window
+// (_NET_WM_STATE) where it gives one, from where it puts the window's frame where it never does.
+// The window's events are read late while it is busy, so each look is taken once the manager has
+// had the time to settle, and reads what holds then. A manager that maximizes the window one way
+// only is asked again; where it still does, the window fills the work area itself, as with no
+// manager.
+class MaximizeWatch : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    MaximizeWatch(QWidget &window, std::function<void()> restored)
+        : QObject(&window), m_window(window), m_id(static_cast<xcb_window_t>(window.winId())),
+          m_state(Atom(Connection(), "_NET_WM_STATE")),
+          m_horizontal(Atom(Connection(), "_NET_WM_STATE_MAXIMIZED_HORZ")),
+          m_vertical(Atom(Connection(), "_NET_WM_STATE_MAXIMIZED_VERT")),
+          m_restored(std::move(restored))
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~MaximizeWatch() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & ~0x80) {
+        case XCB_MAP_NOTIFY:
+            if (static_cast<const xcb_map_notify_event_t *>(message)->window == m_id) {
+                m_mapped = true;
+                LookSoon();
+            }
+            break;
+        // A deleted state, too, which the toolkit does not take for a change.
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
+            if (change->window == m_id && change->atom == m_state)
+                LookSoon();
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+            if (static_cast<const xcb_configure_notify_event_t *>(message)->window == m_id)
+                LookSoon();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void LookSoon()
+    {
+        if (m_mapped && !m_lookPending) {
+            m_lookPending = true;
+            QTimer::singleShot(MaximizeSettleMs, this, &MaximizeWatch::Look);
+        }
+    }
+
+    void Look()
+    {
+        m_lookPending = false;
+        const std::optional<std::vector<uint32_t>> states =
+            PropertyIfAny(Connection(), m_id, m_state, XCB_ATOM_ATOM);
+        const std::vector<uint32_t> said = states.value_or(std::vector<uint32_t>());
+        const auto ways = std::count(said.begin(), said.end(), m_horizontal) +
+                          std::count(said.begin(), said.end(), m_vertical);
+        if (ways == 2 || (!states && FillsWorkArea()))
+            return;
+        if (ways == 1) {
+            if (!std::exchange(m_askedAgain, true))
+                AskAgain();
+            else
+                FillWorkArea();
+            return;
+        }
+        // It says the window is not maximized, or says nothing and has restored it.
+        qApp->removeNativeEventFilter(this);
+        m_restored();
+        deleteLater();
+    }
+
+    bool FillsWorkArea() const
+    {
+        xcb_connection_t *connection = Connection();
+        const std::optional<QRect> client = ClientBounds(connection, m_id);
+        const std::optional<QMargins> frame = Frame();
+        const QScreen *screen = m_window.screen();
+        return client && frame && screen &&
+               client->marginsAdded(*frame).contains(NativeWorkArea(*screen));
+    }
+
+    std::optional<QMargins> Frame() const
+    {
+        const std::optional<QMargins> published = PublishedFrame(Connection(), m_id);
+        return published ? published : FrameInTree(Connection(), m_id);
+    }
+
+    void AskAgain()
+    {
+        xcb_connection_t *connection = Connection();
+        constexpr uint32_t Add = 1;
+        constexpr uint32_t FromAnApplication = 1;
+        xcb_client_message_event_t request = {};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = m_id;
+        request.type = m_state;
+        request.data.data32[0] = Add;
+        request.data.data32[1] = m_horizontal;
+        request.data.data32[2] = m_vertical;
+        request.data.data32[3] = FromAnApplication;
+        xcb_send_event(connection, 0, Root(connection),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(connection);
+        LookSoon();
+    }
+
+    void FillWorkArea()
+    {
+        const QMargins frame = Frame().value_or(QMargins());
+        if (const QScreen *screen = m_window.screen())
+            WindowFrame::Place(m_window, screen->availableGeometry() - frame, frame);
+    }
+
+    QWidget &m_window;
+    xcb_window_t m_id = 0;
+    xcb_atom_t m_state = XCB_ATOM_NONE;
+    xcb_atom_t m_horizontal = XCB_ATOM_NONE;
+    xcb_atom_t m_vertical = XCB_ATOM_NONE;
+    std::function<void()> m_restored;
+    bool m_mapped = false;
+    bool m_lookPending = false;
+    bool m_askedAgain = false;
+};
+
+} // namespace
+
+void WindowFrame::ShowMaximized(QWidget &window, std::function<void()> restored)
+{
+    if (!Connection()) {
+        Toolkit::WatchFirstRestore(window, std::move(restored));
+        return;
+    }
+    // With no manager to maximize the window, it covers the work area itself.
+    if (!ManagerPresent()) {
+        if (const QScreen *shown = window.screen())
+            window.setGeometry(shown->availableGeometry());
+        return;
+    }
+    new MaximizeWatch(window, std::move(restored));
 }

@@ -7,9 +7,10 @@ font_packages=(fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue)
 # Real-X and accessibility tests, under each window manager the tests cover, the Debian package
 # build with its checker, and the formatting check; the toolkit's platform interface, through
 # which the widget tests touch the screen as a system does.
-test_packages=(qt6-base-private-dev xvfb openbox metacity xfwm4 kwin-x11 marco mate-settings-daemon-common muffin
-               cinnamon-settings-daemon fluxbox icewm x11-xserver-utils xdotool x11-utils wmctrl
-               weston mutter kwin-wayland qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi strace
+test_packages=(qt6-base-private-dev xvfb openbox metacity xfwm4 kwin-x11 marco
+               mate-settings-daemon-common muffin cinnamon-settings-daemon fluxbox icewm pekwm fvwm
+               wmaker blackbox x11-xserver-utils xdotool x11-utils wmctrl weston mutter
+               kwin-wayland qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi strace
                python3-pil imagemagick desktop-file-utils appstream devscripts dpkg-dev
                build-essential debhelper lintian clang-format shellcheck)
 # The Windows build: the MinGW-w64 cross compiler, Debian's Qt source unpacked, Wine to run it,

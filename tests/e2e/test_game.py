@@ -172,6 +172,8 @@ class Alerts:
 
 class GameTestCase(unittest.TestCase):
     WINDOW_MANAGER = "openbox"
+    # Where the main window is maximized to, where not the whole work area.
+    MONITOR = None
 
     @classmethod
     def setUpClass(cls):
@@ -212,8 +214,10 @@ class GameTestCase(unittest.TestCase):
         """Waits for the main window to be maximized and active, and returns it once Button1
         holds the keyboard focus."""
         form = self.session.wait_window("Form1")
-        wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in self.session.prop(form, "_NET_WM_STATE"),
-                 what="the main window to be maximized")
+        wait_for(lambda: self.session.maximized(form, self.MONITOR),
+                 what=f"the main window to be maximized, not {self.session.outer_geometry(form)} "
+                      f"in the work area {self.MONITOR or self.session.work_area()}, "
+                      f"{self.session.prop(form, '_NET_WM_STATE').strip()}")
         wait_for(lambda: self.session.x("xdotool", "getactivewindow").strip() == str(form),
                  what="the main window to be active")
         game.wait_focus("push button", BUTTON1)
@@ -263,7 +267,7 @@ class UnderEachWindowManager:
                                      f"{self.session.frame_extents(form)})")
             self.session.x("wmctrl", "-i", "-r", hex(form), "-b",
                            "add,maximized_vert,maximized_horz", check=True)
-            wait_for(lambda: "MAXIMIZED_HORZ" in state(), what="the window to be maximized again")
+            wait_for(lambda: self.session.maximized(form), what="the window to be maximized again")
 
     def test_the_managers_close_ends_the_game_quietly(self):
         game = self.start()
@@ -310,8 +314,21 @@ class Pekwm(UnderEachWindowManager, GameTestCase):
     WINDOW_MANAGER = "pekwm"
 
 
+class Fvwm(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "fvwm"
+
+
+class WindowMaker(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "wmaker"
+
+
+class Blackbox(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "blackbox"
+
+
 class TwoMonitors(GameTestCase):
     """One X screen split into two monitors side by side: the game keeps to the first."""
+    MONITOR = (0, 0, 1280, 1024)
 
     @classmethod
     def setUpClass(cls):
@@ -326,9 +343,7 @@ class TwoMonitors(GameTestCase):
         self.assertLessEqual(abs(2 * y + height - 1024), 2, (x, y, width, height))
         self.session.x("xdotool", "key", "Return", check=True)
         form = self.main_window(game)
-        wait_for(lambda: self.session.outer_geometry(form) == (0, 0, 1280, 1024),
-                 what=f"the window to fill the first monitor, not "
-                      f"{self.session.outer_geometry(form)}")
+        self.assertEqual(self.session.outer_geometry(form), (0, 0, 1280, 1024))
         self.session.x("wmctrl", "-i", "-r", hex(form), "-b",
                        "remove,maximized_vert,maximized_horz", check=True)
         wait_for(lambda: self.session.outer_geometry(form) == (215, 83, 928, 480),

@@ -20,6 +20,9 @@ WINDOW_MANAGERS = {
     "fluxbox": (["fluxbox", "-rc", "{scratch}/fluxbox-init"], {}),
     "icewm": (["icewm"], {}),
     "pekwm": (["pekwm"], {}),
+    "fvwm": (["fvwm"], {}),
+    "wmaker": (["wmaker"], {}),
+    "blackbox": (["blackbox"], {}),
 }
 # These draw a taskbar, and publish the work area that leaves it free only once it is up.
 TASKBAR_MANAGERS = {"icewm"}
@@ -155,6 +158,18 @@ class XSession:
         width, height = value("Width") + 2 * border, value("Height") + 2 * border
         cx, cy, cwidth, cheight = self.client_geometry(window_id)
         return (cx - x, x + width - cx - cwidth, cy - y, y + height - cy - cheight)
+
+    def maximized(self, window_id, area=None):
+        """Whether the window's frame fills the work area (or the part of it given), and the
+        manager says the window is maximized both ways or, as some never do, says nothing of the
+        kind."""
+        x, y, width, height = self.outer_geometry(window_id)
+        ax, ay, awidth, aheight = area or self.work_area()
+        if x > ax or y > ay or x + width < ax + awidth or y + height < ay + aheight:
+            return False
+        state = self.prop(window_id, "_NET_WM_STATE")
+        said = [f"_NET_WM_STATE_MAXIMIZED_{way}" in state for way in ("HORZ", "VERT")]
+        return all(said) or not any(said)
 
     def outer_geometry(self, window_id):
         """Absolute x, y, width and height of the window with its frame."""
