@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -76,6 +77,21 @@ std::vector<uint32_t> Property(xcb_connection_t *connection, xcb_window_t window
                                xcb_atom_t property, xcb_atom_t type)
 {
     return PropertyIfAny(connection, window, property, type).value_or(std::vector<uint32_t>());
+}
+
+// A request about a window, sent to the manager as EWMH has it sent.
+void AskManager(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t type,
+                const std::array<uint32_t, 5> &data = {})
+{
+    xcb_client_message_event_t request = {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = type;
+    std::copy(data.begin(), data.end(), request.data.data32);
+    xcb_send_event(connection, 0, Root(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&request));
 }
 
 bool Supported(xcb_connection_t *connection, const char *name)
@@ -208,14 +224,7 @@ std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
     if (!before)
         return std::nullopt;
-    xcb_client_message_event_t request = {};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = id;
-    request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(connection, 0, Root(connection),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&request));
+    AskManager(connection, id, Atom(connection, "_NET_REQUEST_FRAME_EXTENTS"));
     // Some managers list the request and never answer it. A manager handles what it is sent in
     // order, and carries out a configure request of a window it does not manage yet: once it has
     // carried out one sent after the question, it has answered, or never will.
@@ -420,10 +429,11 @@ private:
         if (ways == 2 || (!states && FillsWorkArea()))
             return;
         if (ways == 1) {
-            if (!std::exchange(m_askedAgain, true))
+            if (m_halfSeen == 0)
                 AskAgain();
-            else
+            else if (m_halfSeen == 1)
                 FillWorkArea();
+            ++m_halfSeen;
             return;
         }
         // It says the window is not maximized, or says nothing and has restored it.
@@ -450,22 +460,10 @@ private:
 
     void AskAgain()
     {
-        xcb_connection_t *connection = Connection();
         constexpr uint32_t Add = 1;
         constexpr uint32_t FromAnApplication = 1;
-        xcb_client_message_event_t request = {};
-        request.response_type = XCB_CLIENT_MESSAGE;
-        request.format = 32;
-        request.window = m_id;
-        request.type = m_state;
-        request.data.data32[0] = Add;
-        request.data.data32[1] = m_horizontal;
-        request.data.data32[2] = m_vertical;
-        request.data.data32[3] = FromAnApplication;
-        xcb_send_event(connection, 0, Root(connection),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char *>(&request));
-        xcb_flush(connection);
+        AskManager(Connection(), m_id, m_state, {Add, m_horizontal, m_vertical, FromAnApplication});
+        xcb_flush(Connection());
         LookSoon();
     }
 
@@ -484,7 +482,8 @@ private:
     std::function<void()> m_restored;
     bool m_mapped = false;
     bool m_lookPending = false;
-    bool m_askedAgain = false;
+    // How often the manager was seen to have maximized the window one way only.
+    int m_halfSeen = 0;
 };
 
 } // namespace
