@@ -26,8 +26,8 @@ namespace {
 // the window is mapped.
 constexpr int AnswerTimeoutMs = 1000;
 constexpr int PollIntervalMs = 2;
-// How long a manager is given to maximize a window it has just mapped, before it is asked again,
-// and then to do what it was asked again, before the window fills the work area itself.
+// How long a manager is given to settle after each change to a window shown maximized, before
+// what it has made of the window is read.
 constexpr int MaximizeSettleMs = 1000;
 
 struct FreeDeleter
