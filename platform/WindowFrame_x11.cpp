@@ -199,8 +199,9 @@ void WindowFrame::Place(QWidget &window, const QRect &client, QMargins frame)
     xcb_connection_t *connection = Connection();
     if (!connection || frame.isNull())
         return;
-    if (Mapped(connection, static_cast<xcb_window_t>(window.winId())) ||
-        !Supported(connection, "_NET_FRAME_EXTENTS"))
+    // Shown is as good as mapped here: a window is placed before it is shown, or once the
+    // manager has told its frame.
+    if (window.isVisible() || !Supported(connection, "_NET_FRAME_EXTENTS"))
         window.windowHandle()->setFramePosition(client.topLeft() -
                                                 QPoint(frame.left(), frame.top()));
 }
