@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Tally.h"
 #include "Unit1.h"
+#include "Widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,13 +41,13 @@ int main(int argc, char *argv[])
     dismiss.start(1);
     Application->CreateForm(Form1);
     dismiss.stop();
-    Form1->show();
-    if (!QTest::qWaitForWindowExposed(Form1))
+    Widget(Form1)->show();
+    if (!QTest::qWaitForWindowExposed(Widget(Form1)))
         return 1;
 
     QList<TButton *> decoys;
     for (int number = 69; number >= 2; --number)
-        decoys << Form1->findChild<TButton *>(QStringLiteral("Button%1").arg(number));
+        decoys << Widget(Form1)->findChild<ButtonWidget *>(QStringLiteral("Button%1").arg(number));
 
     const auto play = [&](long count) {
         long done = 0;
@@ -54,7 +55,7 @@ int main(int argc, char *argv[])
             for (TButton *decoy : decoys) {
                 if (done == count)
                     break;
-                QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                QTest::mouseClick(Widget(Form1)->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                                   decoy->geometry().center());
                 QCoreApplication::processEvents();
                 ++done;

@@ -16,10 +16,10 @@ void CountClick()
 
 String GreetingText()
 {
-    return String::fromUtf8(Greeting);
+    return Greeting;
 }
 
 String FarewellText()
 {
-    return String::fromUtf8(FarewellHead) + FloatToStr(ClickCount) + String::fromUtf8(FarewellTail);
+    return FarewellHead + FloatToStr(ClickCount) + FarewellTail;
 }

@@ -5,11 +5,6 @@
 
 TForm1 *Form1 = nullptr;
 
-TForm1::TForm1(QWidget *owner) : TForm(owner)
-{
-    setupUi(this);
-}
-
 void TForm1::FormCreate()
 {
     Form1->SetWindowState(wsMaximized);

@@ -2,16 +2,11 @@
 
 #include "Controls.h"
 #include "Form.h"
-#include "ui_Unit1.h"
+#include "Unit1.form.h"
 
-class TForm1 : public TForm, public Ui::TForm1
+class TForm1 : public TForm, public Designed::TForm1
 {
-    Q_OBJECT
-
 public:
-    explicit TForm1(QWidget *owner = nullptr);
-
-public slots:
     void FormCreate();
     void FormClick();
     void Button1Click();

@@ -2,14 +2,11 @@
 
 #include "Form.h"
 #include "Text.h"
-#include "Title.h"
 
 #include <exception>
 #include <memory>
 #include <new>
 #include <vector>
-
-class QApplication;
 
 class TApplication
 {
@@ -21,8 +18,8 @@ public:
     void Initialize(int argc, char *argv[]);
 
     // Points form at the new window before it is constructed, so that code run while it is
-    // built can reach it; fires OnCreate once the whole definition is loaded. The first form
-    // created becomes the main form.
+    // built can reach it; loads the definition DefinitionOf(form) gives, and fires OnCreate once
+    // it is all loaded. The first form created becomes the main form.
     template <class T> void CreateForm(T *&form)
     {
         void *memory = ::operator new(sizeof(T));
@@ -34,14 +31,21 @@ public:
             ::operator delete(memory);
             throw;
         }
-        Adopt(std::unique_ptr<TForm>(form));
+        std::unique_ptr<TForm> owned(form);
+        try {
+            form->Load(*form, DefinitionOf(static_cast<const T *>(form)));
+        } catch (...) {
+            form = nullptr;
+            throw;
+        }
+        Adopt(std::move(owned));
     }
 
     // Shows the main form in its recorded state and dispatches events until it closes.
     int Run();
     void Terminate();
 
-    String Title() const { return ApplicationTitle(); }
+    String Title() const;
     TForm *MainForm() const { return m_mainForm; }
 
     // An exception that escaped a handler: shown in the error box once the handler's event is
@@ -52,7 +56,9 @@ private:
     void Adopt(std::unique_ptr<TForm> form);
     void ShowPendingErrors() noexcept;
 
-    std::unique_ptr<QApplication> m_ownApplication;
+    // The toolkit's own application object, where the layer made it.
+    struct Toolkit;
+    std::unique_ptr<Toolkit> m_toolkit;
     std::vector<std::unique_ptr<TForm>> m_forms;
     TForm *m_mainForm = nullptr;
     bool m_running = false;

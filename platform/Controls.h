@@ -1,81 +1,70 @@
 #pragma once
 
-#include <QColor>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QStringList>
+#include "Text.h"
 
-class QRadioButton;
+#include <functional>
+#include <vector>
 
-// Text painted on its form. It takes mouse clicks itself, so they never reach the form.
-class TLabel : public QLabel
+class TForm;
+
+// What happens when the player acts on a control or a form: a handler of the form, bound when
+// the form is built from its definition.
+using TNotifyEvent = std::function<void()>;
+
+// A control on a form. Each implementation of the layer puts an object of its toolkit behind it
+// (its Native); the form that made a control frees it.
+class TControl
 {
-    Q_OBJECT
-    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
-    Q_PROPERTY(QColor FontColor READ FontColor WRITE SetFontColor)
-    Q_PROPERTY(bool AutoSize MEMBER m_autoSize)
-
 public:
-    explicit TLabel(QWidget *parent = nullptr);
+    virtual ~TControl();
+    TControl(const TControl &) = delete;
+    TControl &operator=(const TControl &) = delete;
 
-    int FontHeight() const { return m_fontHeight; }
-    // Negative: the characters' height in pixels, as a form definition gives it.
-    void SetFontHeight(int height);
-    QColor FontColor() const;
-    void SetFontColor(const QColor &color);
+    bool Visible() const;
+    void SetVisible(bool visible);
 
-    void Loaded();
+    // Fires on a primary click, and for a button on Space, and on Enter or keypad Enter without
+    // Shift, Ctrl or Alt. Only a button fires it.
+    TNotifyEvent OnClick;
 
-private:
-    int m_fontHeight = 0;
-    bool m_autoSize = true;
-};
-
-// A push button whose OnClick fires on a primary click, on Space, and on Enter or keypad Enter
-// without Shift, Ctrl or Alt.
-class TButton : public QPushButton
-{
-    Q_OBJECT
-
-public:
-    explicit TButton(QWidget *parent = nullptr);
-
-    // A button that hides while focused hands the focus to its form, not to the next control.
-    void setVisible(bool visible) override;
-    void SetVisible(bool visible) { setVisible(visible); }
-
-signals:
-    void OnClick();
+    class Native;
+    Native &Peer() const { return *m_native; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    TControl() = default;
+    Native *m_native = nullptr;
+};
+
+// Text painted on its form. It takes mouse clicks itself, so they never reach the form.
+class TLabel : public TControl
+{
+public:
+    explicit TLabel(TForm &owner);
+    String Caption() const;
+    void SetCaption(const String &caption);
+};
+
+// A push button. One that hides while focused hands the focus to its form, not to the next
+// control.
+class TButton : public TControl
+{
+public:
+    explicit TButton(TForm &owner);
+    String Caption() const;
+    void SetCaption(const String &caption);
 };
 
 // A captioned frame of radio items in one column. Clicks on the frame, the caption or between
 // the items are taken by the group and go no further.
-class TRadioGroup : public QGroupBox
+class TRadioGroup : public TControl
 {
-    Q_OBJECT
-    Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
-    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
-
 public:
-    explicit TRadioGroup(QWidget *parent = nullptr);
-
-    QStringList Items() const;
-    void SetItems(const QStringList &items);
+    explicit TRadioGroup(TForm &owner);
+    String Caption() const;
+    void SetCaption(const String &caption);
+    std::vector<String> Items() const;
+    void SetItems(const std::vector<String> &items);
+    // -1: no item chosen.
     int ItemIndex() const;
     void SetItemIndex(int index);
-    QList<QRadioButton *> Buttons() const { return m_buttons; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void ArrangeButtons();
-
-    QList<QRadioButton *> m_buttons;
 };

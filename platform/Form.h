@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QRect>
-#include <QWidget>
+#include "Controls.h"
+#include "FormDefinition.h"
 
-#include <optional>
+#include <memory>
+#include <vector>
 
-class BareClicks;
+class TApplication;
 
 enum TWindowState
 {
@@ -14,57 +15,59 @@ enum TWindowState
     wsMaximized
 };
 
-// A top-level window built from a form definition. The definition sets the dynamic properties
-// below; Loaded() then applies what depends on the screen, before OnCreate fires.
-class TForm : public QWidget
+// A top-level window built from a form definition. A form class's definition is found through
+// DefinitionOf(const Form *), which the generated source of its definition provides.
+class TForm
 {
-    Q_OBJECT
-    Q_PROPERTY(int Left MEMBER m_left)
-    Q_PROPERTY(int Top MEMBER m_top)
-    Q_PROPERTY(int FontHeight MEMBER m_fontHeight)
-    Q_PROPERTY(int PixelsPerInch MEMBER m_pixelsPerInch)
-    Q_PROPERTY(int TextHeight MEMBER m_textHeight)
-
 public:
-    explicit TForm(QWidget *owner = nullptr);
+    TForm();
+    virtual ~TForm();
+    TForm(const TForm &) = delete;
+    TForm &operator=(const TForm &) = delete;
 
     TWindowState WindowState() const;
     // While the form is hidden this only records the state it will be shown in.
     void SetWindowState(TWindowState state);
-    void Close() { close(); }
+    void Close();
+    String Caption() const;
 
-    void Loaded();
-    void setVisible(bool visible) override;
+    TNotifyEvent OnCreate;
+    // A primary click on the bare form, pressed and released there.
+    TNotifyEvent OnClick;
 
-signals:
-    void OnCreate();
-    void OnClick();
-    void Closed();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    class Native;
+    Native &Peer() const { return *m_native; }
 
 private:
-    void ScaleChildren(int numerator, int denominator);
-    void PlaceInFrame();
-    void PlaceOnRestore();
-    void FillDesignedBounds(QMargins frame);
+    friend class TApplication;
 
-    int m_left = 0;
-    int m_top = 0;
-    int m_fontHeight = 0;
-    int m_pixelsPerInch = 96;
-    int m_textHeight = 13;
-    // The restored window's outer bounds, frame included, as the definition gives them.
-    QRect m_designedBounds;
-    bool m_placed = false;
-    // The state asked for before the native window was made, taken on when it is shown.
-    std::optional<Qt::WindowStates> m_stateToShow;
-    bool m_frameToldBeforeMap = false;
-    BareClicks *m_clicks = nullptr;
+    // Builds the form and its controls as the definition says, and binds them and the events to
+    // form, which is this form.
+    template <class Form> void Load(Form &form, const TFormDefinition<Form> &definition);
+    void SetUp(const TFormProperties &properties);
+    TControl &Add(const TControlProperties &properties);
+    // Once the whole definition is loaded: what depends on the screen.
+    void Loaded();
+
+    std::vector<std::unique_ptr<TControl>> m_controls;
+    Native *m_native = nullptr;
 };
+
+template <class Form> void TForm::Load(Form &form, const TFormDefinition<Form> &definition)
+{
+    static_assert(std::is_base_of_v<TForm, Form>);
+    SetUp(definition.Properties);
+    const auto handler = [&form](void (Form::*method)()) -> TNotifyEvent {
+        if (!method)
+            return {};
+        return [&form, method] { (form.*method)(); };
+    };
+    OnCreate = handler(definition.OnCreate);
+    OnClick = handler(definition.OnClick);
+    for (const TControlDefinition<Form> &control : definition.Controls) {
+        TControl &made = Add(control.Properties);
+        if (control.Bind)
+            control.Bind(form, made);
+        made.OnClick = handler(control.OnClick);
+    }
+}

@@ -4,14 +4,19 @@
 #include "Screen.h"
 #include "Tally.h"
 #include "Unit1.h"
+#include "Widgets.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+char *toString(const String &text)
+{
+    return QTest::toString(QString::fromStdString(text.Utf8()));
+}
 
 namespace Support {
 
@@ -27,16 +32,35 @@ void InitializeApplication()
     Screen::SetPixelsPerInch(96);
 }
 
-TButton *ButtonNo(int number)
+ButtonWidget *ButtonNo(int number)
 {
-    return Form1->findChild<TButton *>(QStringLiteral("Button%1").arg(number));
+    return Widget(Form1)->findChild<ButtonWidget *>(QStringLiteral("Button%1").arg(number));
+}
+
+TControlProperties ButtonAt(const char *name, TBounds bounds, const char *caption)
+{
+    TControlProperties button;
+    button.Class = TControlClass::Button;
+    button.Name = name;
+    button.Bounds = bounds;
+    button.Caption = caption;
+    return button;
+}
+
+TFormProperties FormAt(const char *name, TBounds bounds)
+{
+    TFormProperties form;
+    form.Name = name;
+    form.Bounds = bounds;
+    return form;
 }
 
 int HiddenDecoys()
 {
     int hidden = 0;
-    for (TButton *button : Form1->findChildren<TButton *>(Qt::FindDirectChildrenOnly))
-        hidden += button != Form1->Button1 && button->isHidden();
+    for (ButtonWidget *button :
+         Widget(Form1)->findChildren<ButtonWidget *>(Qt::FindDirectChildrenOnly))
+        hidden += button != Widget(Form1->Button1) && button->isHidden();
     return hidden;
 }
 
@@ -145,24 +169,22 @@ void ClickAt(QWindow *window, QPoint pos, Qt::MouseButton button)
 
 QWindow *FormWindow()
 {
-    return Form1 ? Form1->windowHandle() : nullptr;
+    return Form1 ? Widget(Form1)->windowHandle() : nullptr;
 }
 
 GameSession::GameSession()
 {
-    // The definition binds its handlers by name; one that does not resolve is only a warning.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("^QObject::connect")));
     ClickCount = 0;
     OnNextModal([](QWidget *greeting) { Dismiss(greeting, Dismissal::Enter); });
     Application->CreateForm(Form1);
-    Form1->show();
-    Form1->activateWindow();
-    m_active = QTest::qWaitForWindowActive(Form1);
+    Widget(Form1)->show();
+    Widget(Form1)->activateWindow();
+    m_active = QTest::qWaitForWindowActive(Widget(Form1));
 }
 
 GameSession::~GameSession()
 {
-    if (Form1 && Form1->isVisible())
+    if (Form1 && Widget(Form1)->isVisible())
         Form1->Close();
     RunGame();
     Form1 = nullptr;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FormDefinition.h"
+#include "Text.h"
+
 #include <QMetaType>
 #include <QPoint>
 #include <QPointer>
@@ -11,16 +14,23 @@
 
 class QWidget;
 class QWindow;
-class TButton;
+class ButtonWidget;
+
+// What a failed comparison of two Strings prints.
+char *toString(const String &text);
 
 namespace Support {
 
 // The application object set up as start-up sets it up, for a test's initTestCase.
 void InitializeApplication();
 
-TButton *ButtonNo(int number);
+ButtonWidget *ButtonNo(int number);
 int HiddenDecoys();
 QString FarewellFor(qint64 count);
+
+// The definitions of a test's own forms: a button, and a form, at the bounds given.
+TControlProperties ButtonAt(const char *name, TBounds bounds, const char *caption = "");
+TFormProperties FormAt(const char *name, TBounds bounds);
 
 // How long a test waits for a box to open or close, or for the game to end, before it fails.
 constexpr int WaitLimitMs = 5000;

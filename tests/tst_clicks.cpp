@@ -2,6 +2,7 @@
 #include "Support.h"
 #include "Tally.h"
 #include "Unit1.h"
+#include "Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -223,9 +224,9 @@ void ClicksTest::clicks()
         Perform(step);
     QCOMPARE(ClickCount, count);
     QCOMPARE(HiddenDecoyNames(), hidden);
-    QCOMPARE(Form1->RadioGroup1->ItemIndex(), itemIndex);
-    QVERIFY(Form1->isVisible());
-    for (const QAbstractButton *button : Form1->findChildren<QAbstractButton *>())
+    QCOMPARE(Widget(Form1->RadioGroup1)->ItemIndex(), itemIndex);
+    QVERIFY(Widget(Form1)->isVisible());
+    for (const QAbstractButton *button : Widget(Form1)->findChildren<QAbstractButton *>())
         QVERIFY2(!button->isDown(), qPrintable(button->objectName() + " is left pressed"));
 }
 
@@ -245,11 +246,11 @@ void ClicksTest::keysAtStartEndTheGame()
 
     Support::GameSession session;
     QVERIFY(session.active());
-    QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button1));
     const QString farewell =
         Farewell([&] { QTest::keyClick(Support::FormWindow(), key, modifiers); });
     QCOMPARE(farewell, FarewellFor(1));
-    QVERIFY(!Form1->isVisible());
+    QVERIFY(!Widget(Form1)->isVisible());
 }
 
 void ClicksTest::enterWithModifiersDoesNothing_data()
@@ -278,8 +279,8 @@ void ClicksTest::enterWithModifiersDoesNothing()
         Farewell([&] { QTest::keyClick(Support::FormWindow(), key, modifiers); });
     QVERIFY2(farewell.isEmpty(), qPrintable(farewell));
     QCOMPARE(ClickCount, 0.0);
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+    QVERIFY(Widget(Form1)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button1));
 }
 
 void ClicksTest::doubleClickFromTheLabelOntoTheWindow()
@@ -289,11 +290,11 @@ void ClicksTest::doubleClickFromTheLabelOntoTheWindow()
     // no more than on the bare window alone.
     Support::GameSession session;
     QVERIFY(session.active());
-    const QRect label = Form1->Label1->geometry();
+    const QRect label = Widget(Form1->Label1)->geometry();
     const QPoint onLabel(label.right(), label.center().y());
     const QPoint beside = onLabel + QPoint(2, 0);
-    QCOMPARE(Form1->childAt(onLabel), Form1->Label1);
-    QCOMPARE(Form1->childAt(beside), nullptr);
+    QCOMPARE(Widget(Form1)->childAt(onLabel), Widget(Form1->Label1));
+    QCOMPARE(Widget(Form1)->childAt(beside), nullptr);
 
     QWindow *window = Support::FormWindow();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onLabel);
@@ -324,18 +325,18 @@ void ClicksTest::tabWrapsAround()
     Support::GameSession session;
     QVERIFY(session.active());
     if (fromGroup)
-        Form1->RadioGroup1->Buttons().first()->setFocus();
+        Widget(Form1->RadioGroup1)->Buttons().first()->setFocus();
     else
-        Form1->Button1->setFocus();
+        Widget(Form1->Button1)->setFocus();
     QVERIFY(QApplication::focusWidget());
-    QCOMPARE(QApplication::focusWidget()->parentWidget() == Form1->RadioGroup1, fromGroup);
+    QCOMPARE(QApplication::focusWidget()->parentWidget() == Widget(Form1->RadioGroup1), fromGroup);
     QTest::keyClick(Support::FormWindow(), key);
     QWidget *focused = QApplication::focusWidget();
     QVERIFY(focused);
     if (toGroup)
-        QCOMPARE(focused->parentWidget(), Form1->RadioGroup1);
+        QCOMPARE(focused->parentWidget(), Widget(Form1->RadioGroup1));
     else
-        QCOMPARE(focused, Form1->Button1);
+        QCOMPARE(focused, Widget(Form1->Button1));
     QCOMPARE(ClickCount, 0.0);
 }
 
@@ -372,14 +373,14 @@ void ClicksTest::windowIgnoresInputWhileABoxIsOpen()
             QTest::keyClick(Support::FormWindow(), key);
         countWithBoxOpen = ClickCount;
         hiddenWithBoxOpen = HiddenDecoyNames();
-        focusedWithBoxOpen = Form1->focusWidget();
+        focusedWithBoxOpen = Widget(Form1)->focusWidget();
         Support::Dismiss(farewell, Dismissal::OkClicked);
     });
     QTest::keyClick(Support::FormWindow(), Qt::Key_Space);
     delete watch;
     QCOMPARE(countWithBoxOpen, 1.0);
     QCOMPARE(hiddenWithBoxOpen, QStringList());
-    QCOMPARE(focusedWithBoxOpen, Form1->Button1);
+    QCOMPARE(focusedWithBoxOpen, Widget(Form1->Button1));
 }
 
 void ClicksTest::focusAfterAHiddenDecoy()
@@ -389,26 +390,26 @@ void ClicksTest::focusAfterAHiddenDecoy()
     QWindow *window = Support::FormWindow();
 
     QTest::keyClick(window, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Form1->Button2);
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button2));
     QTest::keyClick(window, Qt::Key_Space);
-    QVERIFY(!Form1->Button2->isVisible());
-    QCOMPARE(QApplication::focusWidget(), Form1);
+    QVERIFY(!Widget(Form1->Button2)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1));
 
     QTest::keyClick(window, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button1));
     QTest::keyClick(window, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Form1->Button3);
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button3));
     QTest::keyClick(window, Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button1));
 
     // A decoy clicked with the mouse takes the focus, and gives it to the window as it hides.
     Perform({Step::Click, OnButton69, Qt::LeftButton, OnButton69});
-    QVERIFY(!Form1->Button69->isVisible());
-    QCOMPARE(QApplication::focusWidget(), Form1);
+    QVERIFY(!Widget(Form1->Button69)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1));
     QTest::keyClick(window, Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->parentWidget(), Form1->RadioGroup1);
+    QCOMPARE(QApplication::focusWidget()->parentWidget(), Widget(Form1->RadioGroup1));
     QTest::keyClick(window, Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), Form1->Button68);
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button68));
     QCOMPARE(ClickCount, 2.0);
 }
 
@@ -441,7 +442,7 @@ void ClicksTest::peelingThePileAtOnePoint()
     }
     QCOMPARE(farewell, FarewellFor(over + 1));
     QCOMPARE(Support::HiddenDecoys(), over);
-    QVERIFY(!Form1->isVisible());
+    QVERIFY(!Widget(Form1)->isVisible());
 }
 
 void ClicksTest::everyDecoyGone()
@@ -451,19 +452,20 @@ void ClicksTest::everyDecoyGone()
 
     // From the top of the pile down, each decoy is wholly bare when its turn comes.
     for (int number = 69; number >= 2; --number) {
-        TButton *decoy = ButtonNo(number);
-        QCOMPARE(Form1->childAt(decoy->geometry().center()), decoy);
+        ButtonWidget *decoy = ButtonNo(number);
+        QCOMPARE(Widget(Form1)->childAt(decoy->geometry().center()), decoy);
         Perform({Step::Click, decoy->geometry().center(), Qt::LeftButton, {}});
         QVERIFY(!decoy->isVisible());
     }
     QCOMPARE(ClickCount, 68.0);
 
     QList<QWidget *> shown;
-    for (QWidget *child : Form1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget *child : Widget(Form1)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child->isVisible())
             shown << child;
     }
-    QCOMPARE(shown, (QList<QWidget *>{Form1->Label1, Form1->Button1, Form1->RadioGroup1}));
+    QCOMPARE(shown, (QList<QWidget *>{Widget(Form1->Label1), Widget(Form1->Button1),
+                                      Widget(Form1->RadioGroup1)}));
 
     Perform({Step::Click, ButtonNo(57)->geometry().center(), Qt::LeftButton, {}});
     Perform({Step::Click, OnBareWindow, Qt::LeftButton, {}});
@@ -481,7 +483,7 @@ void ClicksTest::eachDecoyHidesOnlyItself()
     Support::GameSession session;
     QVERIFY(session.active());
     for (int number = 2; number <= 69; ++number) {
-        TButton *decoy = ButtonNo(number);
+        ButtonWidget *decoy = ButtonNo(number);
         decoy->setFocus();
         QTest::keyClick(Support::FormWindow(), Qt::Key_Space);
         QVERIFY2(!decoy->isVisible(), qPrintable(decoy->objectName()));
@@ -511,12 +513,12 @@ void ClicksTest::randomPlay()
             }
             const QPoint at(random.bounded(900), random.bounded(450));
             const Qt::MouseButton button = buttons[random.bounded(int(std::size(buttons)))];
-            const bool bare = Form1->childAt(at) == nullptr;
+            const bool bare = Widget(Form1)->childAt(at) == nullptr;
             farewell = Farewell([&] { Perform({Step::Click, at, button, at}); });
             bareClicks += bare && button == Qt::LeftButton;
         }
         if (farewell.isEmpty()) {
-            Form1->Button1->setFocus();
+            Widget(Form1->Button1)->setFocus();
             farewell = Farewell([] { QTest::keyClick(Support::FormWindow(), Qt::Key_Space); });
         }
         QVERIFY2(farewell == FarewellFor(Support::HiddenDecoys() + bareClicks + 1),

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "Support.h"
+#include "Widgets.h"
 
 #include <QKeyEvent>
 #include <QRadioButton>
@@ -11,15 +12,18 @@
 
 namespace {
 
-// A window that counts the presses that reach its own surface.
-class Surface : public QWidget
+// Counts the presses that reach the form's own surface.
+class PressCounter : public QObject
 {
 public:
-    Surface() { resize(400, 300); }
     int presses = 0;
 
 protected:
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
 };
 
 enum class Input
@@ -43,7 +47,7 @@ class ControlsTest : public QObject
 private slots:
     void initTestCase() { Support::InitializeApplication(); }
     void init();
-    void cleanup() { m_surface.reset(); }
+    void cleanup();
 
     void buttonClicks_data();
     void buttonClicks();
@@ -56,38 +60,64 @@ private slots:
     void clicksStopAtLabelAndGroup();
 
 private:
-    QWindow *window() const { return m_surface->windowHandle(); }
+    QWidget *surface() const { return Widget(m_form.get()); }
+    QWindow *window() const { return surface()->windowHandle(); }
     void sendKey(Qt::Key key, Qt::KeyboardModifiers modifiers, bool autoRepeat, QEvent::Type type)
     {
         QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
         QCoreApplication::sendEvent(window(), &event);
     }
 
-    std::unique_ptr<Surface> m_surface;
-    TButton *m_button = nullptr;
-    TButton *m_other = nullptr;
-    TRadioGroup *m_group = nullptr;
-    TLabel *m_label = nullptr;
+    std::unique_ptr<TForm> m_form;
+    PressCounter m_surfacePresses;
+    // Made by the test, so freed by it, before their form.
+    std::unique_ptr<TButton> m_buttonControl;
+    std::unique_ptr<TButton> m_otherControl;
+    std::unique_ptr<TRadioGroup> m_groupControl;
+    std::unique_ptr<TLabel> m_labelControl;
+    int m_clicks = 0;
+    ButtonWidget *m_button = nullptr;
+    ButtonWidget *m_other = nullptr;
+    RadioGroupWidget *m_group = nullptr;
+    LabelWidget *m_label = nullptr;
 };
 
 void ControlsTest::init()
 {
-    m_surface = std::make_unique<Surface>();
-    m_button = new TButton(m_surface.get());
+    m_form = std::make_unique<TForm>();
+    surface()->resize(400, 300);
+    surface()->installEventFilter(&m_surfacePresses);
+    m_surfacePresses.presses = 0;
+    m_clicks = 0;
+    m_buttonControl = std::make_unique<TButton>(*m_form);
+    m_buttonControl->SetCaption("Zavřít");
+    m_buttonControl->OnClick = [this] { ++m_clicks; };
+    m_button = Widget(m_buttonControl.get());
     m_button->setGeometry(10, 10, 81, 33);
-    m_button->setText(QStringLiteral("Zavřít"));
-    m_other = new TButton(m_surface.get());
+    m_otherControl = std::make_unique<TButton>(*m_form);
+    m_other = Widget(m_otherControl.get());
     m_other->setGeometry(100, 10, 81, 33);
-    m_group = new TRadioGroup(m_surface.get());
+    m_groupControl = std::make_unique<TRadioGroup>(*m_form);
+    m_group = Widget(m_groupControl.get());
     m_group->setGeometry(200, 10, 121, 120);
-    m_group->setTitle(QStringLiteral("Stav"));
-    m_group->SetItems({QStringLiteral("jedna"), QStringLiteral("dvě"), QStringLiteral("tři")});
-    m_label = new TLabel(m_surface.get());
+    m_groupControl->SetCaption("Stav");
+    m_groupControl->SetItems({"jedna", "dvě", "tři"});
+    m_labelControl = std::make_unique<TLabel>(*m_form);
+    m_label = Widget(m_labelControl.get());
     m_label->move(10, 200);
-    m_label->setText(QStringLiteral("Vítej..."));
-    m_surface->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_surface.get()));
+    m_labelControl->SetCaption("Vítej...");
+    surface()->show();
+    QVERIFY(QTest::qWaitForWindowActive(surface()));
     m_button->setFocus();
+}
+
+void ControlsTest::cleanup()
+{
+    m_buttonControl.reset();
+    m_otherControl.reset();
+    m_groupControl.reset();
+    m_labelControl.reset();
+    m_form.reset();
 }
 
 void ControlsTest::buttonClicks_data()
@@ -125,7 +155,6 @@ void ControlsTest::buttonClicks()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, clicks);
 
-    QSignalSpy clicked(m_button, &TButton::OnClick);
     const QPoint centre = m_button->geometry().center();
     switch (input) {
     case Input::Click:
@@ -154,27 +183,26 @@ void ControlsTest::buttonClicks()
         sendKey(key, modifiers, false, QEvent::KeyRelease);
         break;
     }
-    QCOMPARE(clicked.count(), clicks);
+    QCOMPARE(m_clicks, clicks);
     if (input == Input::Click)
-        QCOMPARE(m_surface->presses, 0);
+        QCOMPARE(m_surfacePresses.presses, 0);
 }
 
 void ControlsTest::hiddenButtonHandsFocusToItsWindow()
 {
     QCOMPARE(QApplication::focusWidget(), m_button);
-    m_button->SetVisible(false);
-    QCOMPARE(QApplication::focusWidget(), m_surface.get());
+    m_buttonControl->SetVisible(false);
+    QCOMPARE(QApplication::focusWidget(), surface());
     // Hiding one that has no focus leaves the focus where it is.
     m_other->setFocus();
-    m_button->SetVisible(true);
-    m_button->SetVisible(false);
+    m_buttonControl->SetVisible(true);
+    m_buttonControl->SetVisible(false);
     QCOMPARE(QApplication::focusWidget(), m_other);
 }
 
 void ControlsTest::radioGroupItems()
 {
-    QCOMPARE(m_group->Items(),
-             (QStringList{"jedna", QString::fromUtf8("dvě"), QString::fromUtf8("tři")}));
+    QCOMPARE(m_groupControl->Items(), (std::vector<String>{"jedna", "dvě", "tři"}));
     QCOMPARE(m_group->Buttons().size(), 3);
     QCOMPARE(m_group->ItemIndex(), -1);
     m_group->SetItemIndex(1);
@@ -189,9 +217,9 @@ void ControlsTest::radioGroupItems()
     m_group->SetItemIndex(-1);
     QCOMPARE(m_group->ItemIndex(), -1);
 
-    m_group->SetItems({QStringLiteral("jen jedna")});
+    m_groupControl->SetItems({"jen jedna"});
     QCOMPARE(m_group->Buttons().size(), 1);
-    QCOMPARE(m_group->ItemIndex(), -1);
+    QCOMPARE(m_groupControl->ItemIndex(), -1);
 }
 
 void ControlsTest::radioItemReactsOverItsWholeWidth()
@@ -199,8 +227,7 @@ void ControlsTest::radioItemReactsOverItsWholeWidth()
     QRadioButton *item = m_group->Buttons()[1];
     QSignalSpy clicked(item, &QRadioButton::clicked);
     // The far right of the item, well past its text.
-    const QPoint blank =
-        item->mapTo(m_surface.get(), QPoint(item->width() - 2, item->height() / 2));
+    const QPoint blank = item->mapTo(surface(), QPoint(item->width() - 2, item->height() / 2));
     QTest::mouseClick(window(), Qt::LeftButton, {}, blank);
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(m_group->ItemIndex(), 1);
@@ -214,7 +241,6 @@ void ControlsTest::labelFontAndColour()
     m_label->SetFontColor(Qt::red);
     QCOMPARE(m_label->FontColor(), QColor(Qt::red));
     // On a form painted in the button-face role the text keeps the colour it was given.
-    m_surface->setBackgroundRole(QPalette::Button);
     const QImage drawn = m_label->grab().toImage();
     bool red = false;
     for (int y = 0; y < drawn.height() && !red; ++y) {
@@ -248,11 +274,11 @@ void ControlsTest::clicksStopAtLabelAndGroup()
     const QPoint belowItems = m_group->geometry().bottomLeft() + QPoint(60, -2);
     for (const QPoint at : {onLabel, onCaption, belowItems})
         QTest::mouseClick(window(), Qt::LeftButton, {}, at);
-    QCOMPARE(m_surface->presses, 0);
+    QCOMPARE(m_surfacePresses.presses, 0);
     QCOMPARE(m_group->ItemIndex(), -1);
     // The bare surface itself does see its clicks.
     QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(390, 290));
-    QCOMPARE(m_surface->presses, 1);
+    QCOMPARE(m_surfacePresses.presses, 1);
 }
 
 QTEST_MAIN(ControlsTest)

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "Message.h"
 #include "Support.h"
+#include "Widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -82,15 +83,17 @@ void DensityTest::captionsAreDrawnInTheButtonsFont_data()
 void DensityTest::captionsAreDrawnInTheButtonsFont()
 {
     QFETCH(int, pixelsPerInch);
-    QWidget window;
+    TForm form;
+    QWidget &window = *Widget(&form);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(MulDiv(11, pixelsPerInch, 96));
     const QSize size(MulDiv(121, pixelsPerInch, 96), MulDiv(57, pixelsPerInch, 96));
     const QString caption = QString::fromUtf8("Zde zavřete formulář");
 
-    TButton ours(&window);
+    TButton oursControl(form);
+    QPushButton &ours = *Widget(&oursControl);
     QPushButton ordinary(&window);
-    for (QPushButton *button : {static_cast<QPushButton *>(&ours), &ordinary}) {
+    for (QPushButton *button : {&ours, &ordinary}) {
         button->setFont(font);
         button->setText(caption);
         button->resize(size);
@@ -131,7 +134,7 @@ void DensityTest::messageBoxScales()
         boxPixels = box->grab().size();
         Support::Dismiss(box, Support::Dismissal::Enter);
     });
-    ShowMessage(QStringLiteral("Ahoj"));
+    ShowMessage("Ahoj");
 
     // What the box is at 96 dpi: an OK of 75 x 23, 11-pixel text, margins of 12 around text and
     // button.
@@ -146,12 +149,15 @@ void DensityTest::messageBoxScales()
 
 void DensityTest::radioMarkScalesWithTheText()
 {
-    TRadioGroup group;
+    TForm form;
+    TRadioGroup groupControl(form);
+    groupControl.SetItems({"jsem pako"});
+    RadioGroupWidget &group = *Widget(&groupControl);
     group.setFont(QApplication::font());
-    group.SetItems({QStringLiteral("jsem pako")});
     group.resize(121, 369);
-    group.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&group));
+    Widget(&form)->resize(group.size());
+    Widget(&form)->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Widget(&form)));
     QRadioButton *item = group.Buttons().first();
     const QImage drawn = item->grab().toImage();
     const int indicator =

@@ -3,6 +3,7 @@
 #include "Form.h"
 #include "Message.h"
 #include "Support.h"
+#include "Widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,32 +51,43 @@ Where g_where = Where::ClickHandler;
 class Faulty : public TForm
 {
 public:
-    Faulty()
+    void FormCreate()
     {
-        setGeometry(100, 100, 300, 200);
-        setProperty("Left", 100);
-        setProperty("Top", 100);
-        faulty->setGeometry(10, 10, 100, 30);
-        healthy->setGeometry(10, 60, 100, 30);
-        connect(faulty, &TButton::OnClick, this, [this] {
-            ++counted;
-            if (g_where == Where::WhileMessageOpen) {
-                QTimer::singleShot(0, this, [] { Throw(g_thrown); });
-                ShowMessage(QStringLiteral("Zpráva"));
-                return;
-            }
+        if (g_where == Where::OnCreate)
             Throw(g_thrown);
-        });
-        connect(healthy, &TButton::OnClick, this, [this] { ++counted; });
-        connect(this, &TForm::OnCreate, this, [] {
-            if (g_where == Where::OnCreate)
-                Throw(g_thrown);
-        });
     }
-    TButton *faulty = new TButton(this);
-    TButton *healthy = new TButton(this);
+    void FaultyClick()
+    {
+        ++counted;
+        if (g_where == Where::WhileMessageOpen) {
+            QTimer::singleShot(0, Widget(this), [] { Throw(g_thrown); });
+            ShowMessage("Zpráva");
+            return;
+        }
+        Throw(g_thrown);
+    }
+    void HealthyClick() { ++counted; }
+
+    TButton *faulty = nullptr;
+    TButton *healthy = nullptr;
     int counted = 0;
 };
+
+const TControlDefinition<Faulty> FaultyControls[] = {
+    {Support::ButtonAt("faulty", {10, 10, 100, 30}), BindControl<Faulty, &Faulty::faulty>,
+     &Faulty::FaultyClick},
+    {Support::ButtonAt("healthy", {10, 60, 100, 30}), BindControl<Faulty, &Faulty::healthy>,
+     &Faulty::HealthyClick},
+};
+
+const TFormDefinition<Faulty> &DefinitionOf(const Faulty *)
+{
+    static const TFormDefinition<Faulty> definition = {
+        Support::FormAt("Faulty", {100, 100, 300, 200}), &Faulty::FormCreate, nullptr,
+        FaultyControls};
+    return definition;
+}
+
 Faulty *g_form = nullptr;
 
 struct SeenBox
@@ -109,7 +121,7 @@ void ExceptionsTest::init()
     static char name[] = "tst_exceptions";
     char *argv[] = {name, nullptr};
     Application->Initialize(1, argv);
-    QVERIFY(!Application->Title().isEmpty());
+    QVERIFY(!Application->Title().IsEmpty());
 }
 
 void ExceptionsTest::shownAndTheLoopGoesOn_data()
@@ -165,15 +177,16 @@ void ExceptionsTest::shownAndTheLoopGoesOn()
 
     Application->CreateForm(g_form);
     QVERIFY(g_form);
-    g_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(g_form));
+    Widget(g_form)->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Widget(g_form)));
     switch (where) {
     case Where::ClickHandler:
     case Where::WhileMessageOpen:
-        Support::ClickAt(g_form->windowHandle(), g_form->faulty->geometry().center());
+        Support::ClickAt(Widget(g_form)->windowHandle(),
+                         Widget(g_form->faulty)->geometry().center());
         break;
     case Where::Timer:
-        QTimer::singleShot(0, g_form, [] { Throw(g_thrown); });
+        QTimer::singleShot(0, Widget(g_form), [] { Throw(g_thrown); });
         break;
     case Where::OnCreate:
         break;
@@ -185,7 +198,7 @@ void ExceptionsTest::shownAndTheLoopGoesOn()
     QTRY_VERIFY2_WITH_TIMEOUT(!QApplication::activeModalWidget(), "a box stayed open", 5000);
     const SeenBox error =
         *std::find_if(seen.cbegin(), seen.cend(), [](const SeenBox &box) { return box.icon; });
-    QCOMPARE(error.caption, Application->Title());
+    QCOMPARE(error.caption, ToQt(Application->Title()));
     QCOMPARE(error.text, text);
     QCOMPARE(error.buttons, 1);
     QVERIFY(error.okIsDefault);
@@ -194,7 +207,7 @@ void ExceptionsTest::shownAndTheLoopGoesOn()
 
     // The loop goes on: the window still takes clicks, and the game still ends normally.
     g_where = Where::Timer;
-    Support::ClickAt(g_form->windowHandle(), g_form->healthy->geometry().center());
+    Support::ClickAt(Widget(g_form)->windowHandle(), Widget(g_form->healthy)->geometry().center());
     QCOMPARE(g_form->counted, counted + 1);
     g_form->Close();
     QCOMPARE(Support::RunGame(), 0);

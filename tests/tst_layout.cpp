@@ -5,7 +5,7 @@
 #include "Support.h"
 #include "Tally.h"
 #include "Unit1.h"
-#include "ui_ScaledForm.h"
+#include "Widgets.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -22,7 +22,7 @@ namespace {
 
 using Support::ButtonNo;
 
-QRect Designed(const DesignedButton &button)
+QRect DesignedBounds(const DesignedButton &button)
 {
     return {button.bounds.x, button.bounds.y, button.bounds.width, button.bounds.height};
 }
@@ -58,16 +58,41 @@ protected:
 // and with the text height given here.
 int g_designedPixelsPerInch = 96;
 int g_designedTextHeight = 13;
-class TScaledForm : public TForm, public Ui::TScaledForm
+class TScaledForm : public TForm
 {
 public:
-    TScaledForm()
-    {
-        setupUi(this);
-        setProperty("PixelsPerInch", g_designedPixelsPerInch);
-        setProperty("TextHeight", g_designedTextHeight);
-    }
+    TLabel *Caption = nullptr;
+    TButton *Button = nullptr;
 };
+
+TControlProperties ScaledCaption()
+{
+    TControlProperties caption;
+    caption.Class = TControlClass::Label;
+    caption.Name = "Caption";
+    caption.Bounds = {7, 5, 40, 13};
+    caption.Caption = "Ahoj";
+    caption.Font.Height = -20;
+    return caption;
+}
+
+const TControlDefinition<TScaledForm> ScaledControls[] = {
+    {ScaledCaption(), BindControl<TScaledForm, &TScaledForm::Caption>, nullptr},
+    {Support::ButtonAt("Button", {10, 33, 81, 33}, "OK"),
+     BindControl<TScaledForm, &TScaledForm::Button>, nullptr},
+};
+
+const TFormDefinition<TScaledForm> &DefinitionOf(const TScaledForm *)
+{
+    static TFormDefinition<TScaledForm> definition;
+    TFormProperties form = Support::FormAt("ScaledForm", {0, 0, 300, 200});
+    form.Font.Name = "MS Sans Serif";
+    form.Font.Height = -16;
+    form.PixelsPerInch = g_designedPixelsPerInch;
+    form.TextHeight = g_designedTextHeight;
+    definition = {form, nullptr, nullptr, ScaledControls};
+    return definition;
+}
 
 } // namespace
 
@@ -113,11 +138,11 @@ void LayoutTest::window()
     Screen::SetPixelsPerInch(96);
     Support::GameSession session;
     QVERIFY(session.active());
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Form1"));
-    QCOMPARE(Form1->font().pixelSize(), 11);
-    QCOMPARE(QFontMetrics(Form1->font()).height(), 13);
+    QCOMPARE(Widget(Form1)->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(Widget(Form1)->font().pixelSize(), 11);
+    QCOMPARE(QFontMetrics(Widget(Form1)->font()).height(), 13);
     QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
-    const QImage drawn = Form1->grab(QRect(0, 0, 8, 8)).toImage();
+    const QImage drawn = Widget(Form1)->grab(QRect(0, 0, 8, 8)).toImage();
     QCOMPARE(drawn.pixelColor(4, 4), QColor(192, 192, 192));
 }
 
@@ -128,7 +153,7 @@ void LayoutTest::buttons_data()
     QTest::addColumn<QString>("caption");
     for (const DesignedButton &button : DesignedPile) {
         QTest::addRow("Button%d", button.number)
-            << button.number << Designed(button)
+            << button.number << DesignedBounds(button)
             << QString::fromUtf8(reinterpret_cast<const char *>(button.caption));
     }
 }
@@ -141,7 +166,7 @@ void LayoutTest::buttons()
 
     Screen::SetPixelsPerInch(96);
     Support::GameSession session;
-    TButton *button = ButtonNo(number);
+    ButtonWidget *button = ButtonNo(number);
     QVERIFY(button);
     QCOMPARE(button->geometry(), bounds);
     QCOMPARE(button->text(), caption);
@@ -150,14 +175,14 @@ void LayoutTest::buttons()
     QVERIFY(!button->isDefault());
     QVERIFY(!button->autoDefault());
     QVERIFY(button->shortcut().isEmpty());
-    QCOMPARE(button->font(), Form1->font());
+    QCOMPARE(button->font(), Widget(Form1)->font());
 }
 
 void LayoutTest::radioGroup()
 {
     Screen::SetPixelsPerInch(96);
     Support::GameSession session;
-    TRadioGroup *group = Form1->RadioGroup1;
+    RadioGroupWidget *group = Widget(Form1->RadioGroup1);
     QCOMPARE(group->geometry(), QRect(744, 56, 121, 369));
     QCOMPARE(group->geometry().x() + group->geometry().width(), 865);
     QCOMPARE(group->title(), QString::fromUtf8("Momentální stav"));
@@ -181,7 +206,7 @@ void LayoutTest::label()
 {
     Screen::SetPixelsPerInch(96);
     Support::GameSession session;
-    TLabel *label = Form1->Label1;
+    LabelWidget *label = Widget(Form1->Label1);
     QCOMPARE(label->text(), QString::fromUtf8("Vítej..."));
     QCOMPARE(label->pos(), QPoint(264, 16));
     QCOMPARE(label->font().pixelSize(), 96);
@@ -205,26 +230,26 @@ void LayoutTest::stacking()
     Screen::SetPixelsPerInch(96);
     Support::GameSession session;
     QList<QWidget *> order;
-    for (QObject *child : Form1->children()) {
+    for (QObject *child : Widget(Form1)->children()) {
         if (child->isWidgetType())
             order << static_cast<QWidget *>(child);
     }
     QCOMPARE(order.size(), 71);
-    QCOMPARE(order.first(), Form1->Label1);
+    QCOMPARE(order.first(), Widget(Form1->Label1));
     for (int number = 1; number <= 69; ++number)
         QCOMPARE(order[number], ButtonNo(number));
-    QCOMPARE(order.last(), Form1->RadioGroup1);
+    QCOMPARE(order.last(), Widget(Form1->RadioGroup1));
 }
 
 void LayoutTest::button1IsCoveredByExactlyTheDecoysOverIt()
 {
     Screen::SetPixelsPerInch(96);
     Support::GameSession session;
-    const QRect button1 = Form1->Button1->geometry();
+    const QRect button1 = Widget(Form1->Button1)->geometry();
 
     QSet<QString> overlapping;
     for (const DesignedButton &button : DesignedPile) {
-        if (button.number != 1 && Designed(button).intersects(button1))
+        if (button.number != 1 && DesignedBounds(button).intersects(button1))
             overlapping << QStringLiteral("Button%1").arg(button.number);
     }
     QCOMPARE(overlapping.size(), 14);
@@ -236,9 +261,10 @@ void LayoutTest::button1IsCoveredByExactlyTheDecoysOverIt()
         QSet<QWidget *> found;
         for (int y = button1.top(); y <= button1.bottom(); ++y) {
             for (int x = button1.left(); x <= button1.right(); ++x) {
-                TButton *topmost = Form1->Button1;
+                ButtonWidget *topmost = Widget(Form1->Button1);
                 for (const DesignedButton &button : DesignedPile) {
-                    if (Designed(button).contains(x, y) && ButtonNo(button.number)->isVisible())
+                    if (DesignedBounds(button).contains(x, y) &&
+                        ButtonNo(button.number)->isVisible())
                         topmost = ButtonNo(button.number);
                 }
                 PressRecorder recorder;
@@ -250,7 +276,7 @@ void LayoutTest::button1IsCoveredByExactlyTheDecoysOverIt()
                                         .arg(recorder.receiver ? recorder.receiver->objectName()
                                                                : "nothing",
                                              topmost->objectName())));
-                if (topmost != Form1->Button1)
+                if (topmost != Widget(Form1->Button1))
                     found << topmost;
             }
         }
@@ -272,14 +298,14 @@ void LayoutTest::tabOrderAndInitialFocus()
     Screen::SetPixelsPerInch(96);
     Support::GameSession session;
     QVERIFY(session.active());
-    QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+    QCOMPARE(QApplication::focusWidget(), Widget(Form1->Button1));
 
     for (int number = 2; number <= 69; ++number) {
         QTest::keyClick(Support::FormWindow(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), ButtonNo(number));
     }
     QTest::keyClick(Support::FormWindow(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->parentWidget(), Form1->RadioGroup1);
+    QCOMPARE(QApplication::focusWidget()->parentWidget(), Widget(Form1->RadioGroup1));
     QTest::keyClick(Support::FormWindow(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), ButtonNo(69));
 }
@@ -290,18 +316,18 @@ void LayoutTest::nothingMovesWithTheWindow()
     Support::GameSession session;
     auto geometries = [] {
         QList<QRect> all;
-        for (QWidget *child : Form1->findChildren<QWidget *>())
+        for (QWidget *child : Widget(Form1)->findChildren<QWidget *>())
             all << child->geometry();
         return all;
     };
     const QList<QRect> designed = geometries();
     Form1->SetWindowState(wsMaximized);
-    QTRY_VERIFY(Form1->isMaximized());
+    QTRY_VERIFY(Widget(Form1)->isMaximized());
     QCOMPARE(geometries(), designed);
     Form1->SetWindowState(wsNormal);
-    QTRY_VERIFY(!Form1->isMaximized());
+    QTRY_VERIFY(!Widget(Form1)->isMaximized());
     QCOMPARE(geometries(), designed);
-    Form1->resize(300, 200);
+    Widget(Form1)->resize(300, 200);
     QCOMPARE(geometries(), designed);
 }
 
@@ -336,15 +362,16 @@ void LayoutTest::buttonsLookLikeOrdinaryPushButtons()
             return QImage();
         return button->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
-    QPushButton ordinary(Form1);
+    QPushButton ordinary(Widget(Form1));
     const QImage expected = drawn(&ordinary);
     QVERIFY(!expected.isNull());
     ordinary.hide();
     // Drawn twice, so that the second time comes from what the first one kept.
-    TButton ours(Form1);
-    QCOMPARE(drawn(&ours), expected);
-    ours.update();
-    QCOMPARE(drawn(&ours), expected);
+    TButton oursControl(*Form1);
+    ButtonWidget *ours = Widget(&oursControl);
+    QCOMPARE(drawn(ours), expected);
+    ours->update();
+    QCOMPARE(drawn(ours), expected);
 }
 
 void LayoutTest::scalesToDensity_data()
@@ -361,23 +388,25 @@ void LayoutTest::scalesToDensity()
     Screen::SetPixelsPerInch(dpi);
     Support::GameSession session;
 
-    QCOMPARE(Form1->font().pixelSize(), MulDiv(11, dpi, 96));
-    const int measured = QFontMetrics(Form1->font()).height();
+    QCOMPARE(Widget(Form1)->font().pixelSize(), MulDiv(11, dpi, 96));
+    const int measured = QFontMetrics(Widget(Form1)->font()).height();
     if (dpi == 96)
         QCOMPARE(measured, 13);
     else
         QVERIFY(measured > 13);
 
     for (const DesignedButton &button : DesignedPile)
-        QCOMPARE(ButtonNo(button.number)->geometry(), ScaledEdges(Designed(button), measured, 13));
+        QCOMPARE(ButtonNo(button.number)->geometry(),
+                 ScaledEdges(DesignedBounds(button), measured, 13));
     const QRect group = ScaledEdges({744, 56, 121, 369}, measured, 13);
-    QCOMPARE(Form1->RadioGroup1->geometry(), group);
-    QCOMPARE(Form1->Label1->pos(), ScaledEdges({264, 16, 320, 131}, measured, 13).topLeft());
-    QCOMPARE(Form1->Label1->font().pixelSize(), MulDiv(96, measured, 13));
-    QCOMPARE(Form1->Label1->size(), Form1->Label1->sizeHint());
+    QCOMPARE(Widget(Form1->RadioGroup1)->geometry(), group);
+    QCOMPARE(Widget(Form1->Label1)->pos(),
+             ScaledEdges({264, 16, 320, 131}, measured, 13).topLeft());
+    QCOMPARE(Widget(Form1->Label1)->font().pixelSize(), MulDiv(96, measured, 13));
+    QCOMPARE(Widget(Form1->Label1)->size(), Widget(Form1->Label1)->sizeHint());
 
     const int room = group.height() - measured - 5;
-    const QRadioButton *first = Form1->RadioGroup1->Buttons().first();
+    const QRadioButton *first = Widget(Form1->RadioGroup1)->Buttons().first();
     QCOMPARE(first->geometry(),
              QRect(8, measured + 1 + room % 12 / 2, group.width() - 10, room / 12));
 }
@@ -408,13 +437,14 @@ void LayoutTest::scalesByDesignAndMeasuredTextHeight()
         Support::RunGame();
     });
 
-    QCOMPARE(form->font().pixelSize(), MulDiv(16, screen, designed));
-    const int measured = QFontMetrics(form->font()).height();
+    QCOMPARE(Widget(form)->font().pixelSize(), MulDiv(16, screen, designed));
+    const int measured = QFontMetrics(Widget(form)->font()).height();
     QVERIFY(measured != textHeight);
-    QCOMPARE(form->Button->geometry(), ScaledEdges({10, 33, 81, 33}, measured, textHeight));
-    QCOMPARE(form->Caption->pos(), ScaledEdges({7, 5, 40, 13}, measured, textHeight).topLeft());
-    QCOMPARE(form->Caption->font().pixelSize(), MulDiv(20, measured, textHeight));
-    QCOMPARE(form->Caption->size(), form->Caption->sizeHint());
+    QCOMPARE(Widget(form->Button)->geometry(), ScaledEdges({10, 33, 81, 33}, measured, textHeight));
+    const LabelWidget *caption = Widget(form->Caption);
+    QCOMPARE(caption->pos(), ScaledEdges({7, 5, 40, 13}, measured, textHeight).topLeft());
+    QCOMPARE(caption->font().pixelSize(), MulDiv(20, measured, textHeight));
+    QCOMPARE(caption->size(), caption->sizeHint());
 }
 
 QTEST_MAIN(LayoutTest)

@@ -3,6 +3,7 @@
 #include "Support.h"
 #include "Tally.h"
 #include "Unit1.h"
+#include "Widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -37,9 +38,9 @@ void MessageTest::looksLikeAMessageBox_data()
     QTest::addColumn<int>("wraps"); // -1: depends on the screen's width
 
     QTest::newRow("short") << QStringLiteral("x") << 0;
-    QTest::newRow("greeting") << GreetingText() << -1;
-    QTest::newRow("farewell") << FarewellText() << -1;
-    QTest::newRow("longer than half the screen") << GreetingText().repeated(8) << 1;
+    QTest::newRow("greeting") << ToQt(GreetingText()) << -1;
+    QTest::newRow("farewell") << ToQt(FarewellText()) << -1;
+    QTest::newRow("longer than half the screen") << ToQt(GreetingText()).repeated(8) << 1;
 }
 
 void MessageTest::looksLikeAMessageBox()
@@ -70,9 +71,9 @@ void MessageTest::looksLikeAMessageBox()
         QCOMPARE(buttons.value(0)->text(), QStringLiteral("OK"));
         Support::Dismiss(box, Dismissal::Enter);
     });
-    ShowMessage(text);
+    ShowMessage(FromQt(text));
 
-    QCOMPARE(caption, Application->Title());
+    QCOMPARE(caption, ToQt(Application->Title()));
     QCOMPARE(labels.size(), 1);
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(shownText, text);
@@ -108,7 +109,7 @@ void MessageTest::everyWayDismisses()
         shown = true;
         Support::Dismiss(box, how);
     });
-    ShowMessage(QStringLiteral("x"));
+    ShowMessage("x");
     QVERIFY(shown);
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
@@ -128,7 +129,7 @@ void MessageTest::leavesTheWindowBelowAsItWas()
         owner = box->parentWidget();
         Support::Dismiss(box, Dismissal::Enter);
     });
-    ShowMessage(QStringLiteral("x"));
+    ShowMessage("x");
 
     QCOMPARE(owner, &below);
     QVERIFY(!control->testAttribute(Qt::WA_NativeWindow));

@@ -2,6 +2,7 @@
 #include "Support.h"
 #include "Tally.h"
 #include "Unit1.h"
+#include "Widgets.h"
 
 #include <QLabel>
 #include <QRandomGenerator>
@@ -38,7 +39,7 @@ using Support::HiddenDecoys;
 // What a press at the point reaches once the given control has gone.
 QWidget *TopmostWithout(QPoint at, const QWidget *gone)
 {
-    const QObjectList &children = Form1->children();
+    const QObjectList &children = Widget(Form1)->children();
     for (auto child = children.crbegin(); child != children.crend(); ++child) {
         auto *widget = qobject_cast<QWidget *>(*child);
         if (widget && widget != gone && !widget->isHidden() && widget->geometry().contains(at))
@@ -98,7 +99,7 @@ void MonkeyTest::play()
         qint64 bareClicks = 0;
         double previous = ClickCount;
 
-        for (; event < events && Form1->isVisible(); ++event) {
+        for (; event < events && Widget(Form1)->isVisible(); ++event) {
             const QString where = QStringLiteral("seed %1, event %2").arg(seed).arg(event);
             QWindow *window = Support::FormWindow();
             const int kind = random.bounded(100);
@@ -109,34 +110,37 @@ void MonkeyTest::play()
                 QTest::keyClick(window, key, modifier);
                 what = QStringLiteral("key %1 %2").arg(key).arg(modifier.toInt());
             } else if (kind < 13) {
-                const bool maximized = Form1->isMaximized();
+                const bool maximized = Widget(Form1)->isMaximized();
                 if (maximized || random.bounded(2))
                     Form1->SetWindowState(maximized ? wsNormal : wsMaximized);
                 else
-                    Form1->resize(200 + random.bounded(1000), 150 + random.bounded(800));
+                    Widget(Form1)->resize(200 + random.bounded(1000), 150 + random.bounded(800));
             } else {
                 // Mostly over the pile, the label and the group; anywhere in the window else.
-                const QRect area =
-                    random.bounded(10) < 7 ? Form1->rect() & QRect(0, 0, 880, 440) : Form1->rect();
+                const QRect area = random.bounded(10) < 7
+                                       ? Widget(Form1)->rect() & QRect(0, 0, 880, 440)
+                                       : Widget(Form1)->rect();
                 const QPoint at(area.x() + random.bounded(area.width()),
                                 area.y() + random.bounded(area.height()));
                 const Qt::MouseButton button = buttons[random.bounded(int(std::size(buttons)))];
                 const bool left = button == Qt::LeftButton;
                 const auto bareAt = [&] {
-                    return Form1->rect().contains(at) && !Form1->childAt(at);
+                    return Widget(Form1)->rect().contains(at) && !Widget(Form1)->childAt(at);
                 };
                 // A synthetic double-click goes on into the closed window when its first click
                 // ends the game, which no window system would deliver.
-                if (random.bounded(10) == 0 && Form1->childAt(at) != Form1->Button1) {
+                if (random.bounded(10) == 0 &&
+                    Widget(Form1)->childAt(at) != Widget(Form1->Button1)) {
                     // The first press of a double-click may bare the window for the second.
                     const bool bareFirst = bareAt();
-                    const QWidget *first = Form1->childAt(at);
-                    const bool baresSecond =
-                        qobject_cast<const TButton *>(first) && first != Form1->Button1 &&
-                        Form1->rect().contains(at) && !TopmostWithout(at, first);
+                    const QWidget *first = Widget(Form1)->childAt(at);
+                    const bool baresSecond = qobject_cast<const ButtonWidget *>(first) &&
+                                             first != Widget(Form1->Button1) &&
+                                             Widget(Form1)->rect().contains(at) &&
+                                             !TopmostWithout(at, first);
                     QTest::mouseDClick(window, button, Qt::NoModifier, at);
                     what = QStringLiteral("double %1 at %2,%3").arg(button).arg(at.x()).arg(at.y());
-                    if (left && Form1->isVisible())
+                    if (left && Widget(Form1)->isVisible())
                         bareClicks += bareFirst || baresSecond;
                 } else {
                     const bool bare = bareAt();
@@ -149,7 +153,7 @@ void MonkeyTest::play()
             const double grown = ClickCount - previous;
             QVERIFY2(grown >= 0 && grown <= 2 && grown == std::floor(grown), qPrintable(where));
             previous = ClickCount;
-            if (Form1->isVisible()) {
+            if (Widget(Form1)->isVisible()) {
                 QVERIFY2(ClickCount == double(HiddenDecoys() + bareClicks),
                          qPrintable(QStringLiteral("%1: %2 counted after %3, expected %4 + %5")
                                         .arg(where)
@@ -161,7 +165,7 @@ void MonkeyTest::play()
         }
 
         delete watch;
-        if (!Form1->isVisible()) {
+        if (!Widget(Form1)->isVisible()) {
             QVERIFY2(farewell == FarewellFor(HiddenDecoys() + bareClicks + 1),
                      qPrintable(QStringLiteral("seed %1, game %2, before event %3: %4")
                                     .arg(seed)

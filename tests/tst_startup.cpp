@@ -2,6 +2,7 @@
 #include "Support.h"
 #include "Tally.h"
 #include "Unit1.h"
+#include "Widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,6 +23,12 @@ public:
     SelfAware() : reachableWhileBuilt(g_selfAware == this) {}
     const bool reachableWhileBuilt;
 };
+
+const TFormDefinition<SelfAware> &DefinitionOf(const SelfAware *)
+{
+    static const TFormDefinition<SelfAware> empty;
+    return empty;
+}
 
 // Counts the modal boxes that open while it lives, and dismisses each, so none can block.
 class ModalCounter : public QObject
@@ -82,7 +89,7 @@ void StartupTest::greetingComesFirst()
     QString text;
     Support::OnNextModal([&](QWidget *greeting) {
         formExisted = Form1 != nullptr;
-        formVisible = Form1 && Form1->isVisible();
+        formVisible = Form1 && Widget(Form1)->isVisible();
         topLevelsShown = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
             topLevelsShown += w->isVisible();
@@ -95,21 +102,22 @@ void StartupTest::greetingComesFirst()
     QVERIFY(formExisted);
     QVERIFY(!formVisible);
     QCOMPARE(topLevelsShown, 1);
-    QCOMPARE(caption, Application->Title());
-    QCOMPARE(text, GreetingText());
-    QVERIFY(!Form1->isVisible());
+    QCOMPARE(caption, ToQt(Application->Title()));
+    QCOMPARE(text, ToQt(GreetingText()));
+    QVERIFY(!Widget(Form1)->isVisible());
     QCOMPARE(Form1->WindowState(), wsMaximized);
 
     bool shownMaximized = false;
     QRect restored;
     ModalCounter modalsDuringRun;
-    QTimer::singleShot(0, Form1, [&] {
-        QTRY_VERIFY(Form1->isActiveWindow());
-        shownMaximized = Form1->isMaximized() && Form1->WindowState() == wsMaximized;
+    QTimer::singleShot(0, Widget(Form1), [&] {
+        QTRY_VERIFY(Widget(Form1)->isActiveWindow());
+        shownMaximized = Widget(Form1)->isMaximized() && Form1->WindowState() == wsMaximized;
         Form1->SetWindowState(wsNormal);
         // Waits for the restore to settle; the comparison below reports a miss.
-        (void)QTest::qWaitFor([] { return Form1->frameGeometry() == QRect(215, 83, 928, 480); });
-        restored = Form1->frameGeometry();
+        (void)QTest::qWaitFor(
+            [] { return Widget(Form1)->frameGeometry() == QRect(215, 83, 928, 480); });
+        restored = Widget(Form1)->frameGeometry();
         Form1->Close();
     });
     QCOMPARE(Support::RunGame(), 0);
@@ -124,10 +132,10 @@ void StartupTest::closingMainWindowEndsRunQuietly()
     Application->CreateForm(Form1);
 
     ModalCounter modalsDuringRun;
-    QTimer::singleShot(0, Form1, [&] {
-        QTRY_VERIFY(Form1->isActiveWindow());
+    QTimer::singleShot(0, Widget(Form1), [&] {
+        QTRY_VERIFY(Widget(Form1)->isActiveWindow());
         // The way a window manager's close button or Alt+F4 reaches the window.
-        Form1->windowHandle()->close();
+        Widget(Form1)->windowHandle()->close();
     });
     QCOMPARE(Support::RunGame(), 0);
     QCOMPARE(modalsDuringRun.shown, 0);

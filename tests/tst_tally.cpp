@@ -1,3 +1,4 @@
+#include "Support.h"
 #include "Tally.h"
 
 #include <QLocale>
@@ -32,9 +33,9 @@ void TallyTest::countsWholeClicks()
 
 void TallyTest::greeting()
 {
-    QCOMPARE(GreetingText(),
-             QStringLiteral(
-                 u"Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím"));
+    QCOMPARE(
+        GreetingText(),
+        String("Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím"));
 }
 
 void TallyTest::farewell_data()
@@ -55,9 +56,8 @@ void TallyTest::farewell()
     QFETCH(QString, countText);
 
     ClickCount = count;
-    QCOMPARE(FarewellText(),
-             QString::fromUtf8("Právě jste se proklikal na konec. Přitom jste kliknul ") +
-                 countText + QString::fromUtf8("x :D. NAVIDĚNOU!!!"));
+    QCOMPARE(FarewellText(), "Právě jste se proklikal na konec. Přitom jste kliknul " +
+                                 String(countText.toStdString()) + "x :D. NAVIDĚNOU!!!");
     QCOMPARE(ClickCount, count);
 }
 
@@ -70,10 +70,10 @@ void TallyTest::farewellIgnoresLocale()
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
     ClickCount = 1234567;
-    const QString text = FarewellText();
+    const std::string text = FarewellText().Utf8();
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(previous);
-    QVERIFY2(text.contains(u"kliknul 1234567x"), qPrintable(text));
+    QVERIFY2(text.find("kliknul 1234567x") != std::string::npos, text.c_str());
 }
 
 QTEST_APPLESS_MAIN(TallyTest)

@@ -1,4 +1,5 @@
 #include "Arithmetic.h"
+#include "Support.h"
 #include "Text.h"
 #include "Title.h"
 
@@ -50,7 +51,7 @@ void TextTest::floatToStr()
 {
     QFETCH(double, value);
     QFETCH(QString, text);
-    QCOMPARE(FloatToStr(value), text);
+    QCOMPARE(FloatToStr(value), String(text.toStdString()));
 }
 
 void TextTest::mulDiv_data()

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-String ApplicationTitleFor(const String &executablePath)
+QString ApplicationTitleFor(const QString &executablePath)
 {
-    String title = QFileInfo(executablePath).fileName();
+    QString title = QFileInfo(executablePath).fileName();
     title.truncate(title.indexOf(QLatin1Char('.')) < 0 ? title.size()
                                                        : title.indexOf(QLatin1Char('.')));
     if (title.isEmpty())
@@ -14,7 +14,7 @@ String ApplicationTitleFor(const String &executablePath)
     return title.left(first) + title.mid(first).toLower();
 }
 
-String ApplicationTitle()
+QString ApplicationTitle()
 {
     const QString path = QCoreApplication::applicationFilePath();
     return ApplicationTitleFor(path.isEmpty() ? QCoreApplication::arguments().value(0) : path);

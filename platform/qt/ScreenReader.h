@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Text.h"
+#include <QString>
 
 // What a screen reader is told of a message box. On desktops the accessibility layer tells it
 // itself, from the box: nothing more to do. A browser's page has no such layer for what is drawn
@@ -8,7 +8,7 @@
 namespace ScreenReader {
 
 // A box saying text has opened, and has the keys.
-void BoxShown(const String &text);
+void BoxShown(const QString &text);
 
 // The box has closed.
 void BoxClosed();

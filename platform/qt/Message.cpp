@@ -1,4 +1,5 @@
 #include "Message.h"
+#include "Widgets.h"
 
 #include "Arithmetic.h"
 #include "Screen.h"
@@ -98,7 +99,7 @@ QAccessibleInterface *AccessibleMessageBox(const QString &className, QObject *ob
     return nullptr;
 }
 
-void Show(const String &text, Kind kind)
+void Show(const QString &text, Kind kind)
 {
     // Told to the accessibility layer once, before the first box.
     [[maybe_unused]] static const bool alerts =
@@ -195,12 +196,12 @@ void Show(const String &text, Kind kind)
 
 void ShowMessage(const String &text)
 {
-    Show(text, Kind::Message);
+    Show(ToQt(text), Kind::Message);
 }
 
 void ShowErrorMessage(const String &text)
 {
-    Show(text, Kind::Error);
+    Show(ToQt(text), Kind::Error);
 }
 
 #include "Message.moc"

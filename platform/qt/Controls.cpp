@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "Widgets.h"
 
 #include "StandInFonts.h"
 
@@ -12,14 +12,14 @@
 #include <cstdlib>
 #include <utility>
 
-TLabel::TLabel(QWidget *parent) : QLabel(parent)
+LabelWidget::LabelWidget(QWidget *parent) : QLabel(parent)
 {
     setAttribute(Qt::WA_NoMousePropagation);
     // The form paints itself in the button-face role, which would otherwise make this ButtonText.
     setForegroundRole(QPalette::WindowText);
 }
 
-void TLabel::SetFontHeight(int height)
+void LabelWidget::SetFontHeight(int height)
 {
     m_fontHeight = height;
     QFont ownFont = font();
@@ -27,19 +27,19 @@ void TLabel::SetFontHeight(int height)
     setFont(ownFont);
 }
 
-QColor TLabel::FontColor() const
+QColor LabelWidget::FontColor() const
 {
     return palette().color(QPalette::WindowText);
 }
 
-void TLabel::SetFontColor(const QColor &color)
+void LabelWidget::SetFontColor(const QColor &color)
 {
     QPalette colored = palette();
     colored.setColor(QPalette::WindowText, color);
     setPalette(colored);
 }
 
-void TLabel::Loaded()
+void LabelWidget::Loaded()
 {
     StandInFonts::Apply(*this);
     if (m_autoSize)
@@ -60,20 +60,23 @@ protected:
 
 } // namespace
 
-TButton::TButton(QWidget *parent) : QPushButton(parent)
+ButtonWidget::ButtonWidget(TButton &control, QWidget *parent) : QPushButton(parent)
 {
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, &TButton::OnClick);
+    connect(this, &QPushButton::clicked, this, [&control] {
+        if (control.OnClick)
+            control.OnClick();
+    });
 }
 
-void TButton::setVisible(bool visible)
+void ButtonWidget::setVisible(bool visible)
 {
     if (!visible && window() != this && window()->focusWidget() == this)
         window()->setFocus(Qt::OtherFocusReason);
     QPushButton::setVisible(visible);
 }
 
-void TButton::keyPressEvent(QKeyEvent *event)
+void ButtonWidget::keyPressEvent(QKeyEvent *event)
 {
     // Alt+Space belongs to the window menu, not to the focused button.
     if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::AltModifier)) {
@@ -92,12 +95,12 @@ void TButton::keyPressEvent(QKeyEvent *event)
 
 // A button is repainted on every press and release, and the pile holds dozens of look-alikes:
 // each look is drawn by the style once and kept.
-void TButton::paintEvent(QPaintEvent *)
+void ButtonWidget::paintEvent(QPaintEvent *)
 {
     QStyleOptionButton option;
     initStyleOption(&option);
     const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("TButton/%1x%2@%3/%4/%5/%6/%7/%8")
+    const QString key = QStringLiteral("Button/%1x%2@%3/%4/%5/%6/%7/%8")
                             .arg(width())
                             .arg(height())
                             .arg(ratio)
@@ -122,12 +125,12 @@ void TButton::paintEvent(QPaintEvent *)
     QPainter(this).drawPixmap(0, 0, look);
 }
 
-TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent)
+RadioGroupWidget::RadioGroupWidget(QWidget *parent) : QGroupBox(parent)
 {
     setAttribute(Qt::WA_NoMousePropagation);
 }
 
-QStringList TRadioGroup::Items() const
+QStringList RadioGroupWidget::Items() const
 {
     QStringList items;
     for (const QRadioButton *button : m_buttons)
@@ -135,7 +138,7 @@ QStringList TRadioGroup::Items() const
     return items;
 }
 
-void TRadioGroup::SetItems(const QStringList &items)
+void RadioGroupWidget::SetItems(const QStringList &items)
 {
     qDeleteAll(m_buttons);
     m_buttons.clear();
@@ -148,7 +151,7 @@ void TRadioGroup::SetItems(const QStringList &items)
         button->show();
 }
 
-int TRadioGroup::ItemIndex() const
+int RadioGroupWidget::ItemIndex() const
 {
     for (int i = 0; i < m_buttons.size(); ++i) {
         if (m_buttons[i]->isChecked())
@@ -157,7 +160,7 @@ int TRadioGroup::ItemIndex() const
     return -1;
 }
 
-void TRadioGroup::SetItemIndex(int index)
+void RadioGroupWidget::SetItemIndex(int index)
 {
     if (index >= 0 && index < m_buttons.size()) {
         m_buttons[index]->setChecked(true);
@@ -168,13 +171,13 @@ void TRadioGroup::SetItemIndex(int index)
     }
 }
 
-void TRadioGroup::resizeEvent(QResizeEvent *event)
+void RadioGroupWidget::resizeEvent(QResizeEvent *event)
 {
     QGroupBox::resizeEvent(event);
     ArrangeButtons();
 }
 
-void TRadioGroup::changeEvent(QEvent *event)
+void RadioGroupWidget::changeEvent(QEvent *event)
 {
     QGroupBox::changeEvent(event);
     if (event->type() == QEvent::FontChange)
@@ -183,7 +186,7 @@ void TRadioGroup::changeEvent(QEvent *event)
 
 // One column below the caption: the height left under the text line is shared out evenly, and
 // half of what does not divide goes above the first item.
-void TRadioGroup::ArrangeButtons()
+void RadioGroupWidget::ArrangeButtons()
 {
     if (m_buttons.isEmpty())
         return;
@@ -194,4 +197,101 @@ void TRadioGroup::ArrangeButtons()
     const int top = textHeight + 1 + std::max(0, room % count) / 2;
     for (int i = 0; i < count; ++i)
         m_buttons[i]->setGeometry(8, top + i * itemHeight, width() - 10, itemHeight);
+}
+
+QString ToQt(const String &text)
+{
+    return QString::fromStdString(text.Utf8());
+}
+
+String FromQt(const QString &text)
+{
+    return text.toStdString();
+}
+
+TControl::~TControl()
+{
+    if (m_native)
+        delete &m_native->Widget();
+}
+
+bool TControl::Visible() const
+{
+    return m_native->Widget().isVisible();
+}
+
+void TControl::SetVisible(bool visible)
+{
+    m_native->Widget().setVisible(visible);
+}
+
+TLabel::TLabel(TForm &owner)
+{
+    m_native = new LabelWidget(Widget(&owner));
+}
+
+String TLabel::Caption() const
+{
+    return FromQt(Widget(this)->text());
+}
+
+void TLabel::SetCaption(const String &caption)
+{
+    Widget(this)->setText(ToQt(caption));
+}
+
+TButton::TButton(TForm &owner)
+{
+    m_native = new ButtonWidget(*this, Widget(&owner));
+}
+
+String TButton::Caption() const
+{
+    return FromQt(Widget(this)->text());
+}
+
+void TButton::SetCaption(const String &caption)
+{
+    Widget(this)->setText(ToQt(caption));
+}
+
+TRadioGroup::TRadioGroup(TForm &owner)
+{
+    m_native = new RadioGroupWidget(Widget(&owner));
+}
+
+String TRadioGroup::Caption() const
+{
+    return FromQt(Widget(this)->title());
+}
+
+void TRadioGroup::SetCaption(const String &caption)
+{
+    Widget(this)->setTitle(ToQt(caption));
+}
+
+std::vector<String> TRadioGroup::Items() const
+{
+    std::vector<String> items;
+    for (const QString &item : Widget(this)->Items())
+        items.push_back(FromQt(item));
+    return items;
+}
+
+void TRadioGroup::SetItems(const std::vector<String> &items)
+{
+    QStringList shown;
+    for (const String &item : items)
+        shown << ToQt(item);
+    Widget(this)->SetItems(shown);
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return Widget(this)->ItemIndex();
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    Widget(this)->SetItemIndex(index);
 }

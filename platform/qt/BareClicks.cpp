@@ -1,6 +1,6 @@
 #include "BareClicks.h"
 
-#include "Controls.h"
+#include "Widgets.h"
 
 #include <QMouseEvent>
 #include <QWidget>
@@ -19,7 +19,7 @@ void BareClicks::Watch()
 bool BareClicks::OnSurface(const QMouseEvent &event) const
 {
     const QWidget *hit = m_form->childAt(event.position().toPoint());
-    return !hit || qobject_cast<const TLabel *>(hit);
+    return !hit || qobject_cast<const LabelWidget *>(hit);
 }
 
 // The window sees every press, whichever widget it then goes to, and the double-click that the

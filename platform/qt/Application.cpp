@@ -4,6 +4,8 @@
 #include "Message.h"
 #include "ProcessEnd.h"
 #include "StandInFonts.h"
+#include "Title.h"
+#include "Widgets.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -76,7 +78,8 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
 // Screen readers announce a form as a window of its own, not as a bare pane.
 QAccessibleInterface *AccessibleForm(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(TForm::staticMetaObject.className()) && object->isWidgetType())
+    if (className == QLatin1String(FormWidget::staticMetaObject.className()) &&
+        object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
 }
@@ -84,6 +87,11 @@ QAccessibleInterface *AccessibleForm(const QString &className, QObject *object)
 } // namespace
 
 TApplication *const Application = &g_application;
+
+struct TApplication::Toolkit
+{
+    GuardedApplication application;
+};
 
 TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
@@ -97,7 +105,7 @@ void TApplication::Initialize(int argc, char *argv[])
         m_argc = 1;
         g_programName = QFileInfo(QString::fromLocal8Bit(m_argv[0])).fileName().toLocal8Bit();
         const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
-        m_ownApplication = std::make_unique<GuardedApplication>(m_argc, m_argv);
+        m_toolkit.reset(new Toolkit{{m_argc, m_argv}});
         qInstallMessageHandler(previous);
         for (const auto &[type, message] : std::exchange(g_startupMessages, {}))
             qt_message_output(type, QMessageLogContext(), message);
@@ -123,14 +131,16 @@ void TApplication::Adopt(std::unique_ptr<TForm> form)
     m_forms.push_back(std::move(form));
     created->Loaded();
     try {
-        emit created->OnCreate();
+        if (created->OnCreate)
+            created->OnCreate();
     } catch (...) {
         HandleException(std::current_exception());
         ShowPendingErrors();
     }
     if (!m_mainForm) {
         m_mainForm = created;
-        QObject::connect(created, &TForm::Closed, created, [this] { Terminate(); });
+        QObject::connect(Widget(created), &FormWidget::Closed, Widget(created),
+                         [this] { Terminate(); });
     }
 }
 
@@ -138,8 +148,8 @@ int TApplication::Run()
 {
     int exitCode = 0;
     if (m_mainForm && !m_terminated) {
-        m_mainForm->show();
-        m_mainForm->activateWindow();
+        Widget(m_mainForm)->show();
+        Widget(m_mainForm)->activateWindow();
         m_running = true;
         exitCode = QApplication::exec();
         m_running = false;
@@ -147,7 +157,7 @@ int TApplication::Run()
     m_mainForm = nullptr;
     m_forms.clear();
     m_terminated = false;
-    m_ownApplication.reset();
+    m_toolkit.reset();
     return exitCode;
 }
 
@@ -165,9 +175,9 @@ String ErrorText(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &exception) {
-        return String::fromUtf8(exception.what());
+        return exception.what();
     } catch (...) {
-        return String::fromUtf8(UnknownErrorText);
+        return UnknownErrorText;
     }
 }
 
@@ -180,13 +190,18 @@ void ReportUnshown(const char *text) noexcept
 
 } // namespace
 
+String TApplication::Title() const
+{
+    return FromQt(ApplicationTitle());
+}
+
 void TApplication::HandleException(std::exception_ptr error) noexcept
 {
     try {
         String text = ErrorText(error);
         // A failure of the error box itself, or while it is open, is not shown in another one.
         if (m_showingError) {
-            ReportUnshown(text.toLocal8Bit().constData());
+            ReportUnshown(ToQt(text).toLocal8Bit().constData());
             return;
         }
         m_pendingErrors.push_back(std::move(text));
@@ -210,7 +225,7 @@ void TApplication::ShowPendingErrors() noexcept
         try {
             ShowErrorMessage(text);
         } catch (...) {
-            ReportUnshown(text.toLocal8Bit().constData());
+            ReportUnshown(ToQt(text).toLocal8Bit().constData());
         }
     }
     m_showingError = false;

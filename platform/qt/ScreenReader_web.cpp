@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 // The page speaks what it is told through a polite live region of its own.
-void ScreenReader::BoxShown(const String &text)
+void ScreenReader::BoxShown(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     // clang-format off

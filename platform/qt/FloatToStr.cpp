@@ -13,11 +13,11 @@ constexpr int Precision = 15;
 String FloatToStr(double value)
 {
     if (std::isnan(value))
-        return QStringLiteral("NAN");
+        return "NAN";
     if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+        return value < 0 ? "-INF" : "INF";
     if (value == 0)
-        return QStringLiteral("0");
+        return "0";
 
     // Qt's number formatting ignores the C locale, which Qt sets from the environment, and
     // rounds correctly everywhere (some standard libraries have no std::to_chars for doubles).
@@ -48,5 +48,5 @@ String FloatToStr(double value)
     } else {
         text += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
     }
-    return QString::fromLatin1(text);
+    return text;
 }

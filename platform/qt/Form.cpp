@@ -1,8 +1,7 @@
-#include "Form.h"
+#include "Widgets.h"
 
 #include "Arithmetic.h"
 #include "BareClicks.h"
-#include "Controls.h"
 #include "Screen.h"
 #include "StandInFonts.h"
 #include "WindowFrame.h"
@@ -12,7 +11,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -20,13 +21,14 @@ namespace {
 constexpr int RestoreSettleMs = 1000;
 } // namespace
 
-TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window), m_clicks(new BareClicks(this))
+FormWidget::FormWidget(TForm &form)
+    : QWidget(nullptr, Qt::Window), m_form(form), m_clicks(new BareClicks(this))
 {
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 }
 
-TWindowState TForm::WindowState() const
+TWindowState FormWidget::WindowState() const
 {
     const Qt::WindowStates state = m_stateToShow.value_or(windowState());
     if (state.testFlag(Qt::WindowMaximized))
@@ -37,7 +39,7 @@ TWindowState TForm::WindowState() const
 // Before the window is first shown the state is only recorded: Qt would make the native window
 // at once, and where that is slow (Wine sets up Direct3D for it) a box shown before the window
 // would wait for it.
-void TForm::SetWindowState(TWindowState state)
+void FormWidget::SetWindowState(TWindowState state)
 {
     static constexpr Qt::WindowState states[] = {Qt::WindowNoState, Qt::WindowMinimized,
                                                  Qt::WindowMaximized};
@@ -49,10 +51,30 @@ void TForm::SetWindowState(TWindowState state)
     setWindowState(states[state]);
 }
 
-void TForm::Loaded()
+void FormWidget::SetUp(const TFormProperties &properties)
 {
-    m_designedBounds = QRect(QPoint(m_left, m_top), size());
-    move(m_left, m_top);
+    setObjectName(QString::fromUtf8(properties.Name));
+    setWindowTitle(QString::fromUtf8(properties.Caption));
+    const TBounds &bounds = properties.Bounds;
+    m_designedBounds = QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+    resize(m_designedBounds.size());
+    if (*properties.Font.Name) {
+        QFont named;
+        named.setFamilies({QString::fromUtf8(properties.Font.Name)});
+        setFont(named);
+    }
+    m_fontHeight = properties.Font.Height;
+    m_pixelsPerInch = properties.PixelsPerInch;
+    m_textHeight = properties.TextHeight;
+}
+
+void FormWidget::Loaded()
+{
+    std::stable_sort(m_tabOrder.begin(), m_tabOrder.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 1; i < m_tabOrder.size(); ++i)
+        setTabOrder(m_tabOrder[i - 1].second, m_tabOrder[i].second);
+    move(m_designedBounds.topLeft());
 
     if (m_fontHeight != 0) {
         QFont windowFont = font();
@@ -64,11 +86,17 @@ void TForm::Loaded()
     if (measured != m_textHeight)
         ScaleChildren(measured, m_textHeight);
 
-    for (TLabel *label : findChildren<TLabel *>(Qt::FindDirectChildrenOnly))
+    for (LabelWidget *label : findChildren<LabelWidget *>(Qt::FindDirectChildrenOnly))
         label->Loaded();
 }
 
-void TForm::ScaleChildren(int numerator, int denominator)
+void FormWidget::Add(QWidget &control, int tabOrder)
+{
+    if (tabOrder >= 0)
+        m_tabOrder.emplace_back(tabOrder, &control);
+}
+
+void FormWidget::ScaleChildren(int numerator, int denominator)
 {
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         const QRect bounds = child->geometry();
@@ -85,7 +113,7 @@ void TForm::ScaleChildren(int numerator, int denominator)
     }
 }
 
-void TForm::setVisible(bool visible)
+void FormWidget::setVisible(bool visible)
 {
     if (visible && m_stateToShow)
         setWindowState(*std::exchange(m_stateToShow, std::nullopt));
@@ -101,7 +129,7 @@ void TForm::setVisible(bool visible)
 // and most managers restore the window to that geometry. Where it tells the frame only once the
 // window is mapped, or restores a window mapped maximized to its maximized size (IceWM), the
 // window opens maximized all the same, and its first restore puts it where it belongs.
-void TForm::PlaceInFrame()
+void FormWidget::PlaceInFrame()
 {
     // The native window is made in the normal state, so that it keeps this geometry as the one
     // to restore to.
@@ -123,7 +151,7 @@ void TForm::PlaceInFrame()
 // right, and a geometry asked for while it does may be taken wrong (openbox): the window is put
 // right only where the frame was learnt after mapping, or where the manager left it maximized in
 // all but name (IceWM).
-void TForm::PlaceOnRestore()
+void FormWidget::PlaceOnRestore()
 {
     QTimer::singleShot(RestoreSettleMs, this, [this] {
         WindowFrame::FrameKnown(windowHandle(), this, [this](QMargins known) {
@@ -135,12 +163,12 @@ void TForm::PlaceOnRestore()
     });
 }
 
-void TForm::FillDesignedBounds(QMargins frame)
+void FormWidget::FillDesignedBounds(QMargins frame)
 {
     WindowFrame::Place(*this, m_designedBounds - frame, frame);
 }
 
-void TForm::changeEvent(QEvent *event)
+void FormWidget::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // The stand-in from the start, before the controls the definition goes on to build measure
@@ -149,33 +177,129 @@ void TForm::changeEvent(QEvent *event)
         StandInFonts::Apply(*this);
 }
 
-void TForm::showEvent(QShowEvent *event)
+void FormWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_clicks->Watch();
 }
 
-void TForm::mousePressEvent(QMouseEvent *event)
+void FormWidget::mousePressEvent(QMouseEvent *event)
 {
     m_clicks->Pressed(*event);
     event->accept();
 }
 
-void TForm::mouseDoubleClickEvent(QMouseEvent *event)
+void FormWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
     m_clicks->DoubleClicked(*event);
     event->accept();
 }
 
-void TForm::mouseReleaseEvent(QMouseEvent *event)
+void FormWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (m_clicks->Released(*event))
-        emit OnClick();
+    if (m_clicks->Released(*event) && m_form.OnClick)
+        m_form.OnClick();
 }
 
-void TForm::closeEvent(QCloseEvent *event)
+void FormWidget::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
     emit Closed();
+}
+
+TForm::TForm() : m_native(new FormWidget(*this)) {}
+
+TForm::~TForm()
+{
+    // The controls free their widgets, which the form's widget would free again.
+    m_controls.clear();
+    delete Widget(this);
+}
+
+TWindowState TForm::WindowState() const
+{
+    return Widget(this)->WindowState();
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    Widget(this)->SetWindowState(state);
+}
+
+void TForm::Close()
+{
+    Widget(this)->close();
+}
+
+String TForm::Caption() const
+{
+    return FromQt(Widget(this)->windowTitle());
+}
+
+void TForm::SetUp(const TFormProperties &properties)
+{
+    Widget(this)->SetUp(properties);
+}
+
+namespace {
+
+std::unique_ptr<TControl> Made(TControlClass kind, TForm &owner)
+{
+    switch (kind) {
+    case TControlClass::Label:
+        return std::make_unique<TLabel>(owner);
+    case TControlClass::Button:
+        return std::make_unique<TButton>(owner);
+    case TControlClass::RadioGroup:
+        return std::make_unique<TRadioGroup>(owner);
+    }
+    throw std::invalid_argument("unknown control class");
+}
+
+} // namespace
+
+TControl &TForm::Add(const TControlProperties &properties)
+{
+    m_controls.push_back(Made(properties.Class, *this));
+    TControl &control = *m_controls.back();
+    QWidget &widget = control.Peer().Widget();
+    widget.setObjectName(QString::fromUtf8(properties.Name));
+    const TBounds &bounds = properties.Bounds;
+    widget.setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+    const TFontDefinition &font = properties.Font;
+    if (*font.Name || font.Italic || font.Bold) {
+        QFont own;
+        if (*font.Name)
+            own.setFamilies({QString::fromUtf8(font.Name)});
+        if (font.Italic)
+            own.setItalic(true);
+        if (font.Bold)
+            own.setBold(true);
+        widget.setFont(own);
+    }
+    if (font.Height != 0)
+        widget.setProperty("FontHeight", font.Height);
+    if (font.Color != clDefault)
+        widget.setProperty("FontColor", QColor::fromRgb(static_cast<QRgb>(font.Color)));
+    const QString caption = QString::fromUtf8(properties.Caption);
+    if (auto *label = qobject_cast<QLabel *>(&widget))
+        label->setText(caption);
+    else if (auto *button = qobject_cast<QAbstractButton *>(&widget))
+        button->setText(caption);
+    else if (auto *group = qobject_cast<QGroupBox *>(&widget))
+        group->setTitle(caption);
+    if (auto *group = qobject_cast<RadioGroupWidget *>(&widget)) {
+        QStringList items;
+        for (const char *item : properties.Items)
+            items << QString::fromUtf8(item);
+        group->SetItems(items);
+    }
+    Widget(this)->Add(widget, properties.TabOrder);
+    return control;
+}
+
+void TForm::Loaded()
+{
+    Widget(this)->Loaded();
 }
