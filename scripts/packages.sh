@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Package sets, sourced by every script that installs what it needs.
 # shellcheck disable=SC2034
-build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev locales)
+# Python reads the form definitions at build time.
+build_packages=(g++ cmake ninja-build pkg-config python3 qt6-base-dev libxcb1-dev locales)
 # The fonts the form's fonts are matched to.
 font_packages=(fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue)
 # Real-X and accessibility tests, under each window manager the tests cover, the Debian package

@@ -282,18 +282,21 @@ TControl &TForm::Add(const TControlProperties &properties)
         widget.setProperty("FontHeight", font.Height);
     if (font.Color != clDefault)
         widget.setProperty("FontColor", QColor::fromRgb(static_cast<QRgb>(font.Color)));
-    const QString caption = QString::fromUtf8(properties.Caption);
-    if (auto *label = qobject_cast<QLabel *>(&widget))
-        label->setText(caption);
-    else if (auto *button = qobject_cast<QAbstractButton *>(&widget))
-        button->setText(caption);
-    else if (auto *group = qobject_cast<QGroupBox *>(&widget))
-        group->setTitle(caption);
-    if (auto *group = qobject_cast<RadioGroupWidget *>(&widget)) {
-        QStringList items;
-        for (const char *item : properties.Items)
-            items << QString::fromUtf8(item);
-        group->SetItems(items);
+    // Texts last, as the designer's own code sets them: a radio group arranges its items in the
+    // bounds it has by then.
+    switch (properties.Class) {
+    case TControlClass::Label:
+        static_cast<TLabel &>(control).SetCaption(properties.Caption);
+        break;
+    case TControlClass::Button:
+        static_cast<TButton &>(control).SetCaption(properties.Caption);
+        break;
+    case TControlClass::RadioGroup: {
+        auto &group = static_cast<TRadioGroup &>(control);
+        group.SetCaption(properties.Caption);
+        group.SetItems({properties.Items.begin(), properties.Items.end()});
+        break;
+    }
     }
     Widget(this)->Add(widget, properties.TabOrder);
     return control;
