@@ -119,15 +119,17 @@ def read(path):
         for key in ("text", "title"):
             if key in properties:
                 caption = properties.pop(key).text or ""
+        # Only a label has a font of its own; the other controls take the form's.
+        font = font_of(properties) if kind == "TLabel" else font_of({})
         items = []
-        if "Items" in properties:
+        if kind == "TRadioGroup" and "Items" in properties:
             items = [item.text or "" for item in properties.pop("Items").findall("string")]
         controls.append({
             "name": name,
             "class": kind,
             "bounds": rect(properties.pop("geometry")),
             "caption": caption,
-            "font": font_of(properties),
+            "font": font,
             "items": items,
             "tabOrder": -1,
             "events": {},

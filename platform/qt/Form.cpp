@@ -17,8 +17,26 @@
 #include <utility>
 
 namespace {
+
 // How long a manager is given to restore a window by its own rules.
 constexpr int RestoreSettleMs = 1000;
+
+// The face a definition names for a form or control, if it names one; the size comes from its
+// height once the definition is loaded, and anything not named from the parent.
+std::optional<QFont> NamedFont(const TFontDefinition &font)
+{
+    if (!*font.Name && !font.Italic && !font.Bold)
+        return std::nullopt;
+    QFont named;
+    if (*font.Name)
+        named.setFamilies({QString::fromUtf8(font.Name)});
+    if (font.Italic)
+        named.setItalic(true);
+    if (font.Bold)
+        named.setBold(true);
+    return named;
+}
+
 } // namespace
 
 FormWidget::FormWidget(TForm &form)
@@ -58,11 +76,8 @@ void FormWidget::SetUp(const TFormProperties &properties)
     const TBounds &bounds = properties.Bounds;
     m_designedBounds = QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
     resize(m_designedBounds.size());
-    if (*properties.Font.Name) {
-        QFont named;
-        named.setFamilies({QString::fromUtf8(properties.Font.Name)});
-        setFont(named);
-    }
+    if (const std::optional<QFont> named = NamedFont(properties.Font))
+        setFont(*named);
     m_fontHeight = properties.Font.Height;
     m_pixelsPerInch = properties.PixelsPerInch;
     m_textHeight = properties.TextHeight;
@@ -268,16 +283,8 @@ TControl &TForm::Add(const TControlProperties &properties)
     const TBounds &bounds = properties.Bounds;
     widget.setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
     const TFontDefinition &font = properties.Font;
-    if (*font.Name || font.Italic || font.Bold) {
-        QFont own;
-        if (*font.Name)
-            own.setFamilies({QString::fromUtf8(font.Name)});
-        if (font.Italic)
-            own.setItalic(true);
-        if (font.Bold)
-            own.setBold(true);
-        widget.setFont(own);
-    }
+    if (const std::optional<QFont> named = NamedFont(font))
+        widget.setFont(*named);
     if (font.Height != 0)
         widget.setProperty("FontHeight", font.Height);
     if (font.Color != clDefault)

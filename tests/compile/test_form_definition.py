@@ -126,6 +126,11 @@ class DefinitionErrors(unittest.TestCase):
             "a property not read": (
                 original.replace('<property name="title">', '<property name="flat">', 1),
                 "flat"),
+            "a font on a button, which takes the form's": (
+                original.replace('<widget class="TButton" name="Button1">',
+                                 '<widget class="TButton" name="Button1"><property '
+                                 'name="FontHeight" stdset="0"><number>-20</number></property>'),
+                "Button1: property FontHeight"),
             "a tab stop of no control": (
                 original.replace("<tabstop>Button2</tabstop>", "<tabstop>Button70</tabstop>"),
                 "Button70"),
