@@ -21,9 +21,11 @@
 class BareClicks;
 class QRadioButton;
 
+// The layer's text is UTF-8; Qt's is UTF-16. Converted where the two meet.
 QString ToQt(const String &text);
 String FromQt(const QString &text);
 
+// Behind each control, one of the widgets below; each is freed with its control.
 class TControl::Native
 {
 public:
@@ -31,6 +33,7 @@ public:
     virtual QWidget &Widget() = 0;
 };
 
+// Behind each form, a FormWidget.
 class TForm::Native
 {
 public:
