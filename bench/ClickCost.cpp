@@ -45,14 +45,14 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowExposed(Widget(Form1)))
         return 1;
 
-    QList<TButton *> decoys;
+    QList<ButtonWidget *> decoys;
     for (int number = 69; number >= 2; --number)
         decoys << Widget(Form1)->findChild<ButtonWidget *>(QStringLiteral("Button%1").arg(number));
 
     const auto play = [&](long count) {
         long done = 0;
         while (done < count) {
-            for (TButton *decoy : decoys) {
+            for (ButtonWidget *decoy : decoys) {
                 if (done == count)
                     break;
                 QTest::mouseClick(Widget(Form1)->windowHandle(), Qt::LeftButton, Qt::NoModifier,
@@ -60,8 +60,8 @@ int main(int argc, char *argv[])
                 QCoreApplication::processEvents();
                 ++done;
             }
-            for (TButton *decoy : decoys)
-                decoy->SetVisible(true);
+            for (ButtonWidget *decoy : decoys)
+                decoy->setVisible(true);
         }
     };
 
