@@ -40,7 +40,6 @@ class TLabel : public TControl
 {
 public:
     explicit TLabel(TForm &owner);
-    String Caption() const;
     void SetCaption(const String &caption);
 };
 
@@ -50,7 +49,6 @@ class TButton : public TControl
 {
 public:
     explicit TButton(TForm &owner);
-    String Caption() const;
     void SetCaption(const String &caption);
 };
 
@@ -60,7 +58,6 @@ class TRadioGroup : public TControl
 {
 public:
     explicit TRadioGroup(TForm &owner);
-    String Caption() const;
     void SetCaption(const String &caption);
     std::vector<String> Items() const;
     void SetItems(const std::vector<String> &items);

@@ -29,7 +29,6 @@ public:
     // While the form is hidden this only records the state it will be shown in.
     void SetWindowState(TWindowState state);
     void Close();
-    String Caption() const;
 
     TNotifyEvent OnCreate;
     // A primary click on the bare form, pressed and released there.

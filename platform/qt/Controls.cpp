@@ -230,11 +230,6 @@ TLabel::TLabel(TForm &owner)
     m_native = new LabelWidget(Widget(&owner));
 }
 
-String TLabel::Caption() const
-{
-    return FromQt(Widget(this)->text());
-}
-
 void TLabel::SetCaption(const String &caption)
 {
     Widget(this)->setText(ToQt(caption));
@@ -245,11 +240,6 @@ TButton::TButton(TForm &owner)
     m_native = new ButtonWidget(*this, Widget(&owner));
 }
 
-String TButton::Caption() const
-{
-    return FromQt(Widget(this)->text());
-}
-
 void TButton::SetCaption(const String &caption)
 {
     Widget(this)->setText(ToQt(caption));
@@ -258,11 +248,6 @@ void TButton::SetCaption(const String &caption)
 TRadioGroup::TRadioGroup(TForm &owner)
 {
     m_native = new RadioGroupWidget(Widget(&owner));
-}
-
-String TRadioGroup::Caption() const
-{
-    return FromQt(Widget(this)->title());
 }
 
 void TRadioGroup::SetCaption(const String &caption)

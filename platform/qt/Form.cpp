@@ -247,11 +247,6 @@ void TForm::Close()
     Widget(this)->close();
 }
 
-String TForm::Caption() const
-{
-    return FromQt(Widget(this)->windowTitle());
-}
-
 void TForm::SetUp(const TFormProperties &properties)
 {
     Widget(this)->SetUp(properties);

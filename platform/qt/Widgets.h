@@ -154,10 +154,6 @@ private:
     std::vector<std::pair<int, QWidget *>> m_tabOrder;
 };
 
-inline QWidget *Widget(const TControl *control)
-{
-    return &control->Peer().Widget();
-}
 inline LabelWidget *Widget(const TLabel *label)
 {
     return static_cast<LabelWidget *>(&label->Peer());
