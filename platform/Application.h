@@ -55,6 +55,9 @@ public:
 private:
     void Adopt(std::unique_ptr<TForm> form);
     void ShowPendingErrors() noexcept;
+    static String ErrorText(std::exception_ptr error);
+    // The last resort when even the error box fails.
+    static void ReportUnshown(const String &text) noexcept;
 
     // The toolkit's own application object, where the layer made it.
     struct Toolkit;

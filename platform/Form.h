@@ -45,6 +45,9 @@ private:
     template <class Form> void Load(Form &form, const TFormDefinition<Form> &definition);
     void SetUp(const TFormProperties &properties);
     TControl &Add(const TControlProperties &properties);
+    // What each implementation gives a control made by Add, before its texts: its name, bounds,
+    // font and place in the Tab order.
+    void Define(TControl &control, const TControlProperties &properties);
     // Once the whole definition is loaded: what depends on the screen.
     void Loaded();
 

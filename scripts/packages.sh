@@ -21,11 +21,13 @@ windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 imagemagick)
 windows_test_packages=(fonts-comic-neue xvfb openbox xdotool x11-utils wmctrl python3 imagemagick
                        tesseract-ocr tesseract-ocr-ces fonts-wine)
 # The web build: Debian's Emscripten, with Debian's JavaScript libraries its optimizer needs, the
-# fonts the page carries with the tool that cuts them down, and the icon converted for it.
-web_packages=(emscripten dpkg-dev imagemagick fonttools "${font_packages[@]}")
+# fonts the page carries with the tool that cuts them down and compresses them, and the icon
+# converted for it.
+web_packages=(cmake ninja-build python3 emscripten imagemagick fonttools python3-brotli
+              "${font_packages[@]}")
 # Its tests: the page in Debian's Chromium, driven over its DevTools protocol, in Firefox over
 # WebDriver BiDi and in WebKitGTK's browser over WebDriver, the two on a private X server with
 # openbox, read by OCR in Czech; the carried fonts read; the rules' tests under Node.
 web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb openbox
-                   x11-utils python3 python3-websocket python3-pil python3-fonttools imagemagick
-                   tesseract-ocr tesseract-ocr-ces nodejs)
+                   x11-utils python3 python3-websocket python3-pil python3-fonttools
+                   python3-brotli imagemagick tesseract-ocr tesseract-ocr-ces nodejs)

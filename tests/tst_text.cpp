@@ -1,12 +1,11 @@
 #include "Arithmetic.h"
+#include "FloatToStrCases.h"
 #include "Support.h"
 #include "Text.h"
 #include "Title.h"
 
 #include <QTest>
 
-#include <cmath>
-#include <limits>
 
 class TextTest : public QObject
 {
@@ -26,25 +25,8 @@ void TextTest::floatToStr_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("zero") << 0.0 << "0";
-    QTest::newRow("one") << 1.0 << "1";
-    QTest::newRow("seventy") << 70.0 << "70";
-    QTest::newRow("negative") << -42.0 << "-42";
-    QTest::newRow("round thousand") << 1000.0 << "1000";
-    QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
-    QTest::newRow("largest before exponent") << 999999999999999.0 << "999999999999999";
-    QTest::newRow("ten to the fifteenth") << 1e15 << "1E15";
-    QTest::newRow("sixteen digits rounded") << 1234567890123456.0 << "1.23456789012346E15";
-    QTest::newRow("two to the fifty-third") << 9007199254740992.0 << "9.00719925474099E15";
-    QTest::newRow("rounds up into exponent") << 999999999999999.9 << "1E15";
-    QTest::newRow("fraction") << 1.5 << "1.5";
-    QTest::newRow("fifteen significant") << 0.1 + 0.2 << "0.3";
-    QTest::newRow("smallest fixed") << 0.00001 << "0.00001";
-    QTest::newRow("below fixed") << 0.0000099 << "9.9E-6";
-    QTest::newRow("negative exponent form") << -2.5e20 << "-2.5E20";
-    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "NAN";
-    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "INF";
-    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << "-INF";
+    for (const FloatToStrCase &row : FloatToStrCases)
+        QTest::newRow(row.Name) << row.Value << QString::fromUtf8(row.Text);
 }
 
 void TextTest::floatToStr()

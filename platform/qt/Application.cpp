@@ -2,7 +2,6 @@
 
 #include "CancelledTouches.h"
 #include "Message.h"
-#include "ProcessEnd.h"
 #include "StandInFonts.h"
 #include "Title.h"
 #include "Widgets.h"
@@ -20,9 +19,6 @@
 namespace {
 
 TApplication g_application;
-
-// What the error box says of an exception that is not a standard one and so carries no message.
-const char UnknownErrorText[] = "Nastala neznámá chyba.";
 
 // Every event, in the main loop and in the nested loops of modal boxes, passes through here: the
 // one place where an exception that escapes a handler can be caught before it reaches the
@@ -165,30 +161,16 @@ void TApplication::Terminate()
 {
     m_terminated = true;
     if (m_running)
-        ProcessEnd::Quit(0);
-}
-
-namespace {
-
-String ErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &exception) {
-        return exception.what();
-    } catch (...) {
-        return UnknownErrorText;
-    }
+        QCoreApplication::exit(0);
 }
 
 // The last resort when even the error box fails: one line on standard error.
-void ReportUnshown(const char *text) noexcept
+void TApplication::ReportUnshown(const String &text) noexcept
 {
-    std::fprintf(stderr, "%s: %s\n", g_programName.constData(), text);
+    std::fprintf(stderr, "%s: %s\n", g_programName.constData(),
+                 ToQt(text).toLocal8Bit().constData());
     std::fflush(stderr);
 }
-
-} // namespace
 
 String TApplication::Title() const
 {
@@ -201,7 +183,7 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
         String text = ErrorText(error);
         // A failure of the error box itself, or while it is open, is not shown in another one.
         if (m_showingError) {
-            ReportUnshown(ToQt(text).toLocal8Bit().constData());
+            ReportUnshown(text);
             return;
         }
         m_pendingErrors.push_back(std::move(text));
@@ -210,23 +192,6 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
             QMetaObject::invokeMethod(
                 qApp, [this] { ShowPendingErrors(); }, Qt::QueuedConnection);
     } catch (...) {
-        ReportUnshown(UnknownErrorText);
+        ReportUnshown(ErrorText(nullptr));
     }
-}
-
-void TApplication::ShowPendingErrors() noexcept
-{
-    if (m_showingError)
-        return;
-    m_showingError = true;
-    while (!m_pendingErrors.empty()) {
-        const String text = std::move(m_pendingErrors.front());
-        m_pendingErrors.erase(m_pendingErrors.begin());
-        try {
-            ShowErrorMessage(text);
-        } catch (...) {
-            ReportUnshown(ToQt(text).toLocal8Bit().constData());
-        }
-    }
-    m_showingError = false;
 }

@@ -252,27 +252,8 @@ void TForm::SetUp(const TFormProperties &properties)
     Widget(this)->SetUp(properties);
 }
 
-namespace {
-
-std::unique_ptr<TControl> Made(TControlClass kind, TForm &owner)
+void TForm::Define(TControl &control, const TControlProperties &properties)
 {
-    switch (kind) {
-    case TControlClass::Label:
-        return std::make_unique<TLabel>(owner);
-    case TControlClass::Button:
-        return std::make_unique<TButton>(owner);
-    case TControlClass::RadioGroup:
-        return std::make_unique<TRadioGroup>(owner);
-    }
-    throw std::invalid_argument("unknown control class");
-}
-
-} // namespace
-
-TControl &TForm::Add(const TControlProperties &properties)
-{
-    m_controls.push_back(Made(properties.Class, *this));
-    TControl &control = *m_controls.back();
     QWidget &widget = control.Peer().Widget();
     widget.setObjectName(QString::fromUtf8(properties.Name));
     const TBounds &bounds = properties.Bounds;
@@ -284,24 +265,7 @@ TControl &TForm::Add(const TControlProperties &properties)
         widget.setProperty("FontHeight", font.Height);
     if (font.Color != clDefault)
         widget.setProperty("FontColor", QColor::fromRgb(static_cast<QRgb>(font.Color)));
-    // Texts last, as the designer's own code sets them: a radio group arranges its items in the
-    // bounds it has by then.
-    switch (properties.Class) {
-    case TControlClass::Label:
-        static_cast<TLabel &>(control).SetCaption(properties.Caption);
-        break;
-    case TControlClass::Button:
-        static_cast<TButton &>(control).SetCaption(properties.Caption);
-        break;
-    case TControlClass::RadioGroup: {
-        auto &group = static_cast<TRadioGroup &>(control);
-        group.SetCaption(properties.Caption);
-        group.SetItems({properties.Items.begin(), properties.Items.end()});
-        break;
-    }
-    }
     Widget(this)->Add(widget, properties.TabOrder);
-    return control;
 }
 
 void TForm::Loaded()

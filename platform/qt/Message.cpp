@@ -3,7 +3,6 @@
 
 #include "Arithmetic.h"
 #include "Screen.h"
-#include "ScreenReader.h"
 #include "Title.h"
 #include "TitleBar.h"
 #include "WindowFrame.h"
@@ -187,9 +186,7 @@ void Show(const QString &text, Kind kind)
                          [&centre, &placedIn] { centre(placedIn); });
     }
     ok->setFocus();
-    ScreenReader::BoxShown(text);
     box.exec();
-    ScreenReader::BoxClosed();
 }
 
 } // namespace

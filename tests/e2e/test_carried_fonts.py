@@ -13,8 +13,8 @@ FONT_FOLDER = os.environ["FONT_FOLDER"]
 
 class CarriedFonts(unittest.TestCase):
     def test_every_face_has_every_letter_of_the_games_texts(self):
-        faces = sorted(glob.glob(os.path.join(FONT_FOLDER, "*.[ot]tf")))
-        self.assertEqual(len(faces), 4, f"the faces carried in {FONT_FOLDER}")
+        faces = sorted(glob.glob(os.path.join(FONT_FOLDER, "*.woff2")))
+        self.assertEqual(len(faces), 3, f"the faces carried in {FONT_FOLDER}")
         letters = set("".join(texts()))
         self.assertTrue({"ř", "š", "ě", "á", "í"} <= letters, "the texts were not read")
         for face in faces:

@@ -1,6 +1,5 @@
+#include "Scientific.h"
 #include "Text.h"
-
-#include <QByteArray>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,10 +18,8 @@ String FloatToStr(double value)
     if (value == 0)
         return "0";
 
-    // Qt's number formatting ignores the C locale, which Qt sets from the environment, and
-    // rounds correctly everywhere (some standard libraries have no std::to_chars for doubles).
-    const QByteArray formatted = QByteArray::number(std::fabs(value), 'e', Precision - 1);
-    const std::string_view scientific(formatted.constData(), static_cast<size_t>(formatted.size()));
+    const std::string formatted = Scientific(std::fabs(value), Precision - 1);
+    const std::string_view scientific(formatted);
     const auto e = scientific.find('e');
 
     std::string digits(1, scientific[0]);

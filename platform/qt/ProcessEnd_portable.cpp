@@ -1,8 +1,0 @@
-#include "ProcessEnd.h"
-
-#include <QCoreApplication>
-
-void ProcessEnd::Quit(int exitCode)
-{
-    QCoreApplication::exit(exitCode);
-}

@@ -1,0 +1,88 @@
+#include "Native.h"
+#include "Page.h"
+
+#include <string>
+
+namespace {
+
+int Made(TForm &owner, PageControl kind)
+{
+    return page_control(owner.Peer().Id, kind);
+}
+
+} // namespace
+
+TControl::~TControl()
+{
+    if (m_native) {
+        Page::Forget(m_native->Id);
+        page_visible(m_native->Id, false);
+        delete m_native;
+    }
+}
+
+bool TControl::Visible() const
+{
+    return m_native->Visible;
+}
+
+void TControl::SetVisible(bool visible)
+{
+    m_native->Visible = visible;
+    page_visible(m_native->Id, visible);
+}
+
+TLabel::TLabel(TForm &owner)
+{
+    m_native = new Native(Made(owner, PageLabel));
+}
+
+void TLabel::SetCaption(const String &caption)
+{
+    page_caption(m_native->Id, caption.Utf8().c_str());
+}
+
+TButton::TButton(TForm &owner)
+{
+    m_native = new Native(Made(owner, PageButton));
+    Page::Listen(m_native->Id, &OnClick);
+}
+
+void TButton::SetCaption(const String &caption)
+{
+    page_caption(m_native->Id, caption.Utf8().c_str());
+}
+
+TRadioGroup::TRadioGroup(TForm &owner)
+{
+    m_native = new Native(Made(owner, PageRadioGroup));
+}
+
+void TRadioGroup::SetCaption(const String &caption)
+{
+    page_caption(m_native->Id, caption.Utf8().c_str());
+}
+
+std::vector<String> TRadioGroup::Items() const
+{
+    return m_native->Items;
+}
+
+void TRadioGroup::SetItems(const std::vector<String> &items)
+{
+    std::string lines;
+    for (const String &item : items)
+        lines += item.Utf8() + '\n';
+    page_items(m_native->Id, lines.c_str());
+    m_native->Items = items;
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return page_item_index(m_native->Id);
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    page_set_item_index(m_native->Id, index);
+}
