@@ -43,4 +43,3 @@ TControl &TForm::Add(const TControlProperties &properties)
     }
     return control;
 }
-

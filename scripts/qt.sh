@@ -1,7 +1,6 @@
 # shellcheck shell=bash
 # Building a static Qt for another platform once, from Debian's own source of the Qt the Linux
-# build uses, into a cache outside the clone; sourced by scripts/windows and scripts/web after
-# scripts/steps.sh.
+# build uses, into a cache outside the clone; sourced by scripts/windows after scripts/steps.sh.
 #
 # PROJECT1_CACHE (default ~/.cache/project1) holds each platform's Qt, in a folder named by the
 # Qt version and a key of its options; remove a qt-* folder to build it anew.

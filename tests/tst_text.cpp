@@ -6,7 +6,6 @@
 
 #include <QTest>
 
-
 class TextTest : public QObject
 {
     Q_OBJECT

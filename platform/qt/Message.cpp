@@ -50,7 +50,7 @@ public:
     using QDialog::QDialog;
     // Its window made before it is shown, as a window alone: asking for its native id instead
     // would make every control of the window below native too, and where the toolkit draws the
-    // windows itself (a browser) each would show as a window of its own.
+    // windows itself each would show as a window of its own.
     using QDialog::create;
 
     // Where the window system draws no frame for it, the box draws its own, with a close-only

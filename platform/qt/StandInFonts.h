@@ -16,8 +16,8 @@ void Install();
 // The font to draw with where a definition names font.
 QFont Resolved(QFont font);
 
-// The free stand-ins, best first, for the desktops and the browser that lack the Windows fonts:
-// a plain sans whose 11-pixel text is 13 pixels high, and a casual hand for the display face.
+// The free stand-ins, best first, for the desktops that lack the Windows fonts: a plain sans
+// whose 11-pixel text is 13 pixels high, and a casual hand for the display face.
 inline void InsertFreeStandIns()
 {
     QFont::insertSubstitutions(

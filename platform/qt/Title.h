@@ -6,6 +6,6 @@
 // character after the first one lower-cased ("/games/GAME.EXE" gives "Game").
 QString ApplicationTitleFor(const QString &executablePath);
 
-// The running program's title. Where the program is no file (a browser), the name it was
-// started under stands for it.
+// The running program's title. Where the program is no file, the name it was started under
+// stands for it.
 QString ApplicationTitle();

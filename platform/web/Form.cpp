@@ -38,9 +38,9 @@ void TForm::SetUp(const TFormProperties &properties)
 {
     const TBounds &bounds = properties.Bounds;
     const TFontDefinition &font = properties.Font;
-    m_native->Id = page_form(properties.Name, properties.Caption, bounds.Left, bounds.Top,
-                             bounds.Width, bounds.Height, font.Name, font.Height, font.Italic,
-                             font.Bold);
+    m_native->Id =
+        page_form(properties.Name, properties.Caption, bounds.Left, bounds.Top, bounds.Width,
+                  bounds.Height, font.Name, font.Height, font.Italic, font.Bold);
     Page::Listen(m_native->Id, &OnClick, this);
 }
 

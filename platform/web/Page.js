@@ -181,7 +181,7 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Fits the page to the least size a shown form needs.
+    // Fits the page to the least size form needs.
     need: function (form) {
       Page.least = { width: form.bounds.width, height: form.bounds.height };
       Page.fit();
@@ -226,6 +226,12 @@ mergeInto(LibraryManager.library, {
     Page.font(client, UTF8ToString(fontName), fontHeight, italic, bold);
     // A bare click is pressed and released on the form itself, and is not the second click of
     // a double-click: that one the form does not take as a click.
+    // Only what takes the focus on the desktop takes it from a click: a button and a radio
+    // item, not the form, a label or a group's frame.
+    client.addEventListener("mousedown", (event) => {
+      if (!event.target.closest(".push, .item"))
+        event.preventDefault();
+    });
     client.addEventListener("pointerdown", (event) => {
       if (event.isPrimary && event.button === 0)
         Page.pressed = event.target;
@@ -242,6 +248,10 @@ mergeInto(LibraryManager.library, {
     Page.forms[id] = form;
     Page.screen.appendChild(element);
     Page.windowState(form, 0);
+    // The screen is laid out for the first form, the main one, before anything shows: its
+    // greeting is in proportion to it.
+    if (!Page.least.width)
+      Page.need(form);
     return id;
   },
 
@@ -257,6 +267,8 @@ mergeInto(LibraryManager.library, {
       element = document.createElement("button");
       element.type = "button";
       element.className = "push";
+      // The Tab key takes the controls in their order (page_define), and nothing else.
+      element.tabIndex = -1;
       element.addEventListener("click", () => Page.dispatch(id));
     } else {
       element = document.createElement("fieldset");
@@ -267,8 +279,6 @@ mergeInto(LibraryManager.library, {
       element.setAttribute("aria-labelledby", legend.id);
       element.appendChild(legend);
     }
-    // The Tab key takes the controls in their order (page_define), and nothing else.
-    element.tabIndex = -1;
     Page.elements.push(element);
     form.client.appendChild(element);
     return id;
@@ -364,7 +374,6 @@ mergeInto(LibraryManager.library, {
   page_show_form: function (id) {
     const form = Page.forms[id];
     form.shown = true;
-    Page.need(form);
     Page.windowState(form, form.state);
     const first = Page.tabStops(form)[0];
     (first || form.client).focus();
@@ -420,6 +429,27 @@ mergeInto(LibraryManager.library, {
       ok.className = "ok";
       ok.textContent = "OK";
       ok.addEventListener("click", () => box.close());
+      // The box's keys are its own, as the form's are (Page.keyDown): Enter and Escape dismiss
+      // it wherever its focus is, Space on OK as it comes up.
+      let spaceOnOk = false;
+      box.addEventListener("keydown", (event) => {
+        if (event.key === "Enter" || event.key === "Escape") {
+          event.preventDefault();
+          if (!event.repeat)
+            box.close();
+        } else if (event.key === " ") {
+          event.preventDefault();
+          spaceOnOk = event.target === ok && !event.repeat;
+        }
+      });
+      box.addEventListener("keyup", (event) => {
+        if (event.key === " ") {
+          event.preventDefault();
+          if (spaceOnOk && event.target === ok)
+            box.close();
+          spaceOnOk = false;
+        }
+      });
       row.appendChild(ok);
       box.append(caption.bar, body, row);
       box.addEventListener("close", () => {

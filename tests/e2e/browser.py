@@ -40,7 +40,10 @@ class PageServer:
 
 
 # Keys as the DevTools protocol types them: key, code, Windows key code and the text typed.
-KEYS = {"Enter": ("Enter", "Enter", 13, "\r")}
+KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Space": (" ", "Space", 32, " "),
+        "Tab": ("Tab", "Tab", 9, ""), "Escape": ("Escape", "Escape", 27, "")}
+# The DevTools protocol's bits for the modifiers held.
+MODIFIERS = {"Alt": 1, "Ctrl": 2, "Shift": 8}
 
 
 def _group_alive(group):
@@ -88,9 +91,8 @@ class Browser(CommandSocket):
         self.scratch = tempfile.mkdtemp(prefix="browser-")
         profile = os.path.join(self.scratch, "profile")
         self.log = open(os.path.join(self.scratch, "chromium.log"), "w")
-        # Headless Chromium has WebGL, which the page needs, only from its software renderer.
         self.process = subprocess.Popen(
-            ["chromium", "--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader",
+            ["chromium", "--headless=new", "--no-sandbox",
              "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
              "--disable-component-update", "--disable-sync", "--disable-quic",
              "--disable-features=MediaRouter,OptimizationHints,Translate",
@@ -118,13 +120,13 @@ class Browser(CommandSocket):
             self.close()
             raise
 
-    def phone(self, width, height, scale=3):
+    def phone(self, width, height, scale=3, bars=0):
         """From here on a phone's screen of width × height device-independent pixels, turned
-        as they say, at the device pixel ratio scale, taking touches: the page lays itself out
-        as a phone's browser does, by its viewport's meta tag."""
+        as they say, at the device pixel ratio scale, taking touches, with the browser's own
+        bars taking bars pixels of its height: the page gets the rest as its viewport."""
         self.scale = scale
         landscape = width > height
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height - bars,
                   deviceScaleFactor=scale, mobile=True, screenWidth=width, screenHeight=height,
                   screenOrientation={"type": "landscapePrimary" if landscape else
                                      "portraitPrimary", "angle": 90 if landscape else 0})
@@ -203,22 +205,22 @@ class Browser(CommandSocket):
                                       for a in event["params"]["args"]))
         return found
 
-    def spoken(self):
-        """What the page's accessibility tree holds in polite live regions, which a screen reader
-        speaks as they change, each region's text whole."""
+    def accessible(self):
+        """The page's accessibility tree as a screen reader gets it: each node that is not
+        ignored, as (role, name, description, focused, the roles of its children)."""
         nodes = self.call("Accessibility.getFullAXTree")["nodes"]
         by_id = {node["nodeId"]: node for node in nodes}
 
-        def text(node):
-            own = node.get("name", {}).get("value", "") if node.get("role", {}).get(
-                "value") == "StaticText" else ""
-            return own + "".join(text(by_id[child]) for child in node.get("childIds", [])
-                                 if child in by_id)
+        def value(node, key):
+            return node.get(key, {}).get("value", "")
 
-        def polite(node):
-            return {"name": "live", "value": {"type": "token", "value": "polite"}} in node.get(
-                "properties", [])
-        return [text(node) for node in nodes if polite(node) and not node.get("ignored")]
+        def focused(node):
+            return any(p["name"] == "focused" and p["value"]["value"]
+                       for p in node.get("properties", []))
+        return [(value(node, "role"), value(node, "name"), value(node, "description"),
+                 focused(node), [value(by_id[child], "role") for child in node.get("childIds", [])
+                                 if child in by_id and not by_id[child].get("ignored")])
+                for node in nodes if not node.get("ignored")]
 
     def screenshot(self, clip=None):
         """The viewport as drawn, or the clip of it given in CSS pixels, in device pixels."""
@@ -243,9 +245,12 @@ class Browser(CommandSocket):
         self.call("Runtime.evaluate", awaitPromise=True, expression=(
             "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))"))
 
-    def key(self, name):
+    def key(self, name, held=()):
+        """The key name typed, with the modifiers held ("Shift", "Ctrl", "Alt")."""
         key, code, virtual, text = KEYS[name]
+        modifiers = sum(MODIFIERS[modifier] for modifier in held)
         self.call("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,
-                  windowsVirtualKeyCode=virtual, text=text)
+                  windowsVirtualKeyCode=virtual, modifiers=modifiers,
+                  **({"text": text} if text and not held else {}))
         self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
-                  windowsVirtualKeyCode=virtual)
+                  windowsVirtualKeyCode=virtual, modifiers=modifiers)

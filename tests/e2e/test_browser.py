@@ -1,9 +1,11 @@
 """The game's page in Debian's Chromium, headless: on a desktop at device pixel ratios 1 and 2 with
 real mouse and key events, and on a phone by touch in both orientations; installed and offline,
-and without WebGL. What the game draws is read back from screenshots (pixels, and OCR in Czech),
-and the page itself says when the game has ended."""
+without WebGL, and as a screen reader hears it; by keys and clicks in Firefox and WebKit too.
+What the game draws is read back from screenshots (pixels, and OCR in Czech), and the page
+itself says when the game has ended."""
 import os
 import re
+import shutil
 import tempfile
 import unittest
 
@@ -17,6 +19,8 @@ from form import (BOUNDS, BUTTON1_CENTRE, DECOYS_OVER_BUTTON1_CENTRE,
 from support import apart_from_a_double_click, wait_for
 
 PAGE_FOLDER = os.environ["PAGE_FOLDER"]
+# The same page around a form whose handlers fail.
+FAULTY_FOLDER = os.environ["FAULTY_FOLDER"]
 VIEWPORT = (1280, 1024)
 # Places of the designed layout in the maximized window, in CSS pixels of its client area.
 ON_BARE_WINDOW = (1000, 600)
@@ -36,13 +40,18 @@ DESIGNED_BOUNDS = (215, 83, 928, 480)
 BARE_BESIDE_OK = 40
 # Half the width and height, in CSS pixels, of the middle of the screen that holds a box's text.
 MIDDLE_BAND = (360, 70)
+GREETING = ("Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím")
 # The label's red, as drawn.
 RED = (255, 0, 0)
 # A phone of the size most sold, upright, in device-independent pixels.
 PHONE = (390, 844)
 # What the page is made of, all kept for playing offline.
-PAGE_FILES = ["Project1.html", "Project1.js", "Project1.wasm", "Project1.webmanifest",
-              "MAINICON.png", "MAINICON-192.png", "MAINICON-512.png"]
+PAGE_FILES = ["Project1.html", "Project1.css", "Project1.js", "Project1.wasm",
+              "Project1.webmanifest", "MAINICON.png", "MAINICON-192.png", "MAINICON-512.png",
+              "DejaVuSansCondensed.woff2", "DejaVuSansCondensed-Bold.woff2",
+              "ComicNeue-Italic.woff2"]
+# The main form's designed client area: the page scales its screen down to no less.
+FORM_SIZE = DESIGNED_BOUNDS[2:]
 
 
 def near(pixel, colour, tolerance=24):
@@ -84,10 +93,17 @@ class PageTest(unittest.TestCase):
         return self.browser.evaluate("document.body.dataset.game")
 
     @property
+    def game_scale(self):
+        """CSS pixels per pixel of the game's: below 1 where the page scales its screen down to
+        show the whole form."""
+        return float(self.browser.evaluate("document.body.dataset.scale || 1"))
+
+    @property
     def scale(self):
-        """Screenshot pixels per CSS pixel: the device pixel ratio, times the zoom a phone's
-        browser shows the page at."""
-        return self.browser.scale * self.browser.evaluate("visualViewport.scale")
+        """Screenshot pixels per pixel of the game's: the device pixel ratio, times the zoom a
+        phone's browser shows the page at, times the page's own scale."""
+        return (self.browser.scale * self.browser.evaluate("visualViewport.scale")
+                * self.game_scale)
 
     # What is drawn.
 
@@ -177,7 +193,8 @@ class PageTest(unittest.TestCase):
         # The page takes its time for a click: a double-click's two presses must reach the game
         # within its interval, and separate clicks apart by more, whenever it handles them.
         self.browser.settle()
-        self.browser.click(at[0], top + at[1], count)
+        game = self.game_scale
+        self.browser.click(at[0] * game, (top + at[1]) * game, count)
         self.browser.settle()
         apart_from_a_double_click()
 
@@ -243,19 +260,79 @@ class PlayedInEveryEngine:
 class GameInBrowser(PlayedInEveryEngine):
     """The game by mouse and keys in Chromium on a desktop, for each device pixel ratio below."""
 
-    def test_screen_readers_hear_each_box_while_it_is_up(self):
+    def focused(self):
+        """The name of the control with the focus: the form's for the form itself."""
+        return self.browser.evaluate(
+            "(document.activeElement.closest('[data-name]') || {dataset: {}}).dataset.name")
+
+    def heard_box(self, words):
+        """The box a screen reader finds: a dialog named by the game's title, described by its
+        text, its OK focused. Returns that text."""
+        tree = self.browser.accessible()
+        boxes = [(name, description) for role, name, description, _, _ in tree
+                 if role in ("dialog", "alertdialog") and words in description]
+        self.assertEqual(len(boxes), 1, [node for node in tree if node[0].endswith("dialog")])
+        self.assertEqual(boxes[0][0], "Project1")
+        self.assertEqual([(role, name) for role, name, _, focused, _ in tree
+                          if focused and role != "RootWebArea"], [("button", "OK")])
+        return boxes[0][1]
+
+    def test_screen_readers_get_the_boxes_and_the_controls_as_they_are(self):
         self.greeting()
-        # Screen readers hear each box from a polite live region while it is up.
-        self.assertTrue(any("zahrajem" in text and "říkáš" in text
-                            for text in self.browser.spoken()), self.browser.spoken())
+        self.assertEqual(self.heard_box("zahrajem"), GREETING)
         self.main_window()
-        self.assertEqual([text for text in self.browser.spoken() if text], [])
+        tree = self.browser.accessible()
+        self.assertFalse([node for node in tree if node[0].endswith("dialog")])
+        buttons = [name for role, name, _, _, _ in tree if role == "button"]
+        for caption in ("Zde zavřete formulář", "Nebo že by tady?", "Ne, to bude totiž tady!!!"):
+            self.assertIn(caption, buttons)
+        self.assertEqual(buttons.count("Zavřít") - 1, 66, "the pile's captions, and the close "
+                                                          "button's name, as heard")
+        self.assertEqual([name for role, name, _, _, _ in tree if role == "radiogroup"],
+                         ["Momentální stav"])
+        self.assertEqual([name for role, name, _, _, _ in tree if role == "radio"][::11],
+                         ["jsem pako", "mám to!"])
+        self.assertEqual(len([role for role, *_ in tree if role == "radio"]), 12)
+        self.assertIn(("StaticText", "Vítej..."), [node[:2] for node in tree])
         self.browser.key("Enter")
-        self.assertIn(1, self.farewell_counts())
-        self.assertTrue(any("kliknul 1x" in text and "NAVIDĚNOU!!!" in text
-                            for text in self.browser.spoken()), self.browser.spoken())
+        self.assertIn("kliknul 1x :D. NAVIDĚNOU!!!", self.heard_box("proklikal"))
         self.browser.key("Enter")
         self.ended()
+
+    def test_keys_follow_the_tab_order_and_a_hidden_decoy_hands_the_focus_to_the_form(self):
+        self.greeting()
+        self.main_window()
+        self.assertEqual(self.focused(), "Button1")
+        # Keys that click nothing: a modifier with Enter or Space, Escape, Tab round the form.
+        for key, held in (("Enter", ("Shift",)), ("Enter", ("Ctrl",)), ("Enter", ("Alt",)),
+                          ("Space", ("Alt",)), ("Escape", ())):
+            self.browser.key(key, held)
+        self.browser.key("Tab", ("Shift",))
+        self.assertEqual(self.browser.evaluate("document.activeElement.type"), "radio")
+        self.browser.key("Tab")
+        self.assertEqual(self.focused(), "Button1")
+        self.browser.key("Tab")
+        self.assertEqual(self.focused(), "Button2")
+        self.browser.key("Space")
+        self.browser.settle()
+        self.assertTrue(self.browser.evaluate(
+            "document.querySelector('[data-name=Button2]').hidden"))
+        self.assertEqual(self.focused(), "Form1")
+        self.browser.key("Tab")
+        self.assertEqual(self.focused(), "Button1")
+        self.browser.key("Tab")
+        self.assertEqual(self.focused(), "Button3")
+        self.browser.key("Enter")
+        self.browser.settle()
+        self.assertEqual(self.focused(), "Form1")
+        self.browser.key("Tab", ("Shift",))
+        self.browser.key("Tab", ("Shift",))
+        self.assertEqual(self.focused(), "Button69")
+        for _ in range(66):
+            self.browser.key("Tab", ("Shift",))
+        self.assertEqual(self.focused(), "Button1")
+        self.browser.key("Space")
+        self.end(3)
 
     def test_bare_clicks_count_once_each_the_label_and_the_group_not_at_all(self):
         self.greeting()
@@ -298,7 +375,8 @@ class OnAPhone(PageTest):
 
     def tap_in_client(self, top, at, ending="touchEnd"):
         self.browser.settle()
-        self.browser.tap(at[0], top + at[1], ending)
+        game = self.game_scale
+        self.browser.tap(at[0] * game, (top + at[1]) * game, ending)
         self.browser.settle()
         apart_from_a_double_click()
 
@@ -340,8 +418,8 @@ class OnAPhone(PageTest):
     def tap_ok(self, word):
         """Taps the OK of the box on screen that says word."""
         (x, y), _, _ = wait_for(lambda: self.ok_on_screen(word), timeout=30, what="the box's OK")
-        scale = self.scale
-        self.browser.tap(x / scale, y / scale)
+        per_css_pixel = self.scale / self.game_scale
+        self.browser.tap(x / per_css_pixel, y / per_css_pixel)
 
     def box_in_view(self, word):
         """The box on screen that says word lies in view, centred: its OK, in the middle of its
@@ -354,12 +432,12 @@ class OnAPhone(PageTest):
 
     def wait_box_in_view(self, word, what):
         def seen():
-            canvas = self.browser.evaluate(
+            screen = self.browser.evaluate(
                 "[innerWidth, innerHeight, ...['clientWidth', 'clientHeight'].map("
-                "side => document.querySelector('canvas')[side])]")
+                "side => document.getElementById('screen')[side])]")
             read = " ".join(self.box_text().split())
             return (f"read '{read}', the OK at {self.ok_on_screen(word)}, "
-                    f"viewport and canvas {canvas}")
+                    f"viewport and screen {screen}")
         wait_for(lambda: self.box_in_view(word), timeout=30, what=what, seen=seen)
 
     def form_in_view(self):
@@ -369,7 +447,9 @@ class OnAPhone(PageTest):
         width, height, left, scrolled = self.browser.evaluate(
             "[visualViewport.width, visualViewport.height, visualViewport.pageLeft, "
             "visualViewport.pageTop]")
-        if left or scrolled or width <= GROUP_RIGHT or height < top + FORM_BOTTOM:
+        game = self.game_scale
+        if (left or scrolled or width / game <= GROUP_RIGHT
+                or height / game < top + FORM_BOTTOM):
             return None
         scale = self.scale
         shot = self.browser.screenshot()
@@ -408,6 +488,28 @@ class OnAPhone(PageTest):
         self.assertIn(DECOYS_OVER_STEADY_PEEL_POINT + 1, self.farewell_counts())
         self.turn(landscape=False)
         self.wait_box_in_view("proklikal", "the farewell in view once turned back")
+        self.tap_ok("proklikal")
+        self.ended()
+
+    def test_the_form_fits_a_viewport_lower_than_the_screen_and_follows_it(self):
+        # The browser's bars take part of the screen, and then give it back (as a phone's
+        # browser hides its address bar): the form fits what is left each time.
+        self.browser.phone(*PHONE, bars=300)
+        self.wait_running()
+        self.wait_box("zahrajem")
+        self.assertTrue(self.box_in_view("zahrajem"), "the greeting is not wholly in view")
+        self.tap_ok("zahrajem")
+        self.turn(landscape=True)
+        self.browser.phone(*sorted(PHONE, reverse=True), bars=150)
+        top = wait_for(self.form_in_view, timeout=30, what="the whole form above the bars")
+        self.assertLess(self.game_scale, 1)
+        for _ in range(2):
+            self.tap_in_client(top, STEADY_PEEL_POINT)
+        self.browser.phone(*sorted(PHONE, reverse=True))
+        top = wait_for(self.form_in_view, timeout=30, what="the whole form with the bars gone")
+        for _ in range(DECOYS_OVER_STEADY_PEEL_POINT + 1 - 2):
+            self.tap_in_client(top, STEADY_PEEL_POINT)
+        self.assertIn(DECOYS_OVER_STEADY_PEEL_POINT + 1, self.farewell_counts())
         self.tap_ok("proklikal")
         self.ended()
 
@@ -463,12 +565,77 @@ class Installed(PageTest):
 
 
 class WithoutWebGL(PageTest):
-    """A browser that gives no WebGL is told so, and the page stops waiting."""
+    """A browser that gives no WebGL plays the game all the same: the page draws nothing
+    itself."""
     flags = ("--disable-3d-apis",)
 
-    def test_the_page_says_why_the_game_cannot_run(self):
-        wait_for(lambda: self.state() == "failed", timeout=30, what="the page to give up")
-        self.assertIn("WebGL", self.browser.evaluate("document.body.innerText"))
+    def test_the_game_plays(self):
+        self.wait_running()
+        self.assertFalse(self.browser.evaluate(
+            "!!document.createElement('canvas').getContext('webgl')"))
+        self.greeting()
+        self.main_window()
+        self.browser.key("Enter")
+        self.end(1)
+
+
+class FailingHandlers(PageTest):
+    """A handler that fails shows the error box, and the game goes on: the form around the
+    failing handlers, in the game's own page."""
+
+    # A bare place of the form, which lies at its designed bounds, in CSS pixels of the page.
+    ON_BARE_FORM = (300, 250)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="faulty-page-")
+        shutil.copytree(PAGE_FOLDER, cls.folder, dirs_exist_ok=True,
+                        ignore=shutil.ignore_patterns("*.js", "*.wasm", "CMake*", "tests"))
+        for name in ("Project1.js", "Project1.wasm"):
+            shutil.copy(os.path.join(FAULTY_FOLDER, name), cls.folder)
+        cls.server = PageServer(cls.folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def setUp(self):
+        super().setUp()
+        self.wait_running()
+
+    def error_box(self):
+        tree = self.browser.accessible()
+        return next((description for role, _, description, _, _ in tree
+                     if role in ("dialog", "alertdialog")), None)
+
+    def test_an_exception_is_shown_and_the_next_clicks_count(self):
+        wait_for(lambda: self.browser.evaluate("!!document.querySelector('.form:not([hidden])')"),
+                 what="the form")
+        # The first bare click throws, the second does not: both count.
+        for number in (1, 2):
+            self.browser.settle()
+            self.browser.click(*self.ON_BARE_FORM)
+            self.browser.settle()
+            apart_from_a_double_click()
+            if number == 1:
+                self.assertEqual(wait_for(self.error_box, what="the error box"),
+                                 "Selhal klik číslo 1")
+                self.assertTrue(self.browser.evaluate(
+                    "!!document.querySelector('dialog .error-mark')"))
+                self.browser.key("Enter")
+                wait_for(lambda: self.error_box() is None, what="the error box to close")
+        # Something that is no standard exception is named as unknown.
+        self.browser.key("Tab", ("Shift",))
+        self.browser.key("Enter")
+        self.assertEqual(wait_for(self.error_box, what="the error box"), "Nastala neznámá chyba.")
+        self.browser.key("Escape")
+        wait_for(lambda: self.error_box() is None, what="the error box to close")
+        self.browser.key("Tab")
+        self.browser.key("Enter")
+        self.assertIn("kliknul 2x", wait_for(self.error_box, what="the farewell"))
+        self.browser.key("Enter")
+        self.ended()
 
 
 class InFirefox(PlayedInEveryEngine, PageTest):
