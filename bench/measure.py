@@ -1,26 +1,39 @@
-"""Start-up, peak memory and click cost, measured side by side; see bench/run."""
+"""Start-up, peak memory and click cost, measured side by side, and the page's weight and time
+to the greeting in the browser beside a static page's; see bench/run."""
+import argparse
+import functools
 import gzip
+import http.server
 import os
 import queue
 import statistics
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-from support import wait_for
+import brotli
+
+from browser import Browser, PageServer
+from engines import Firefox, WebKit
 from xsession import XSession
 
-build, runs = sys.argv[1], int(sys.argv[2])
-# The Windows build, measured under Wine, and the browser build, in Chromium, where given.
-windows_build = sys.argv[3] if len(sys.argv) > 3 else None
-web_build = sys.argv[4] if len(sys.argv) > 4 else None
+arguments = argparse.ArgumentParser(description=__doc__)
+arguments.add_argument("--desktop", metavar="BUILD", help="the desktop build, measured on X11")
+arguments.add_argument("--windows", metavar="BUILD", help="the Windows build, under Wine")
+arguments.add_argument("--web", metavar="BUILD", help="the browser build, in three engines")
+arguments.add_argument("--runs", type=int, default=15, help="runs per program on the desktop")
+arguments.add_argument("--web-runs", type=int, default=5, help="first visits per page and setting")
+options = arguments.parse_args()
+build, runs, windows_build = options.desktop, options.runs, options.windows
 programs = {
     "Project1": [f"{build}/app/Project1"],
     "minimal Qt message box": [f"{build}/bench/minimal-message"],
     "xmessage": ["xmessage", "Ahoj"],
 }
+# Where the browser's section of docs/benchmarks.md begins: a run of the browser alone replaces
+# it from there and keeps the rest.
+BROWSER_HEADING = "## In the browser"
 
 
 class MapWatch:
@@ -102,84 +115,230 @@ def wine_start_up():
     return {name: statistics.median(values) for name, values in times.items()}
 
 
-def web_page_loaded(url):
-    """Milliseconds from navigation to the first box drawn in the middle of a fresh headless
-    Chromium's page, as on a player's first visit: nothing cached."""
-    from browser import Browser
-    browser = Browser()
-    try:
-        start = time.monotonic()
-        browser.open(url)
-        width, height = 1280, 1024
-        clip = {"x": width / 2 - 100, "y": height / 2 - 30, "width": 200, "height": 60, "scale": 1}
-
-        def box_drawn():
-            # The window colour of a box: neither the page's white nor the empty screen's grey.
-            shot = browser.screenshot(clip)
-            return sum(all(abs(c - 240) <= 6 for c in shot.getpixel((x, y)))
-                       for x in range(0, shot.width, 4) for y in range(0, shot.height, 4)) > 100
-        wait_for(box_drawn, timeout=120, what=f"a box drawn by {url}")
-        return (time.monotonic() - start) * 1000
-    finally:
-        browser.close()
-
-
-def greeting_heard(engine, url):
-    """Milliseconds from navigation to the greeting up in a fresh browser of the engine given:
-    its text in the page's live region, put there as the box opens."""
-    browser = engine(1280, 1024)
-    try:
-        start = time.monotonic()
-        browser.open(url)
-        wait_for(lambda: browser.evaluate("document.getElementById('spoken').textContent"),
-                 timeout=120, what=f"the greeting of {url}")
-        return (time.monotonic() - start) * 1000
-    finally:
-        browser.close()
+# The files a first visit to the page fetches, as Chromium fetches them: the page, its style
+# sheet, script and program, the fonts it preloads, its icon, and its manifest with the icon that
+# names. The service worker and the large icon only the worker fetches, once the page has
+# registered it: served, not counted.
+PAGE_FILES = ["Project1.html", "Project1.css", "Project1.js", "Project1.wasm",
+              "fonts/DejaVuSansCondensed.woff2", "fonts/DejaVuSansCondensed-Bold.woff2",
+              "fonts/ComicNeue-Italic.woff2", "MAINICON.png", "Project1.webmanifest",
+              "MAINICON-192.png"]
+WORKER_FILES = ["Project1.sw.js", "MAINICON-512.png"]
+PAGES = {"Project1": "Project1.html", "static page": "static-greeting.html"}
+# When each page's greeting is up, by the page's own clock: milliseconds since its navigation
+# began. The game opens its box once its program runs, after the document is parsed, so it is
+# timed when first seen; the static page's box is there as soon as its document is parsed.
+GREETING_UP = {
+    "Project1": "document.querySelector('dialog[open]') ? performance.now() : null",
+    "static page": "document.querySelector('dialog[open]') && "
+                   "performance.getEntriesByType('navigation')[0].domContentLoadedEventStart",
+}
+# Often enough that the greeting is timed within a few milliseconds, seldom enough that asking
+# takes nothing worth counting from the page, even on a slowed CPU.
+POLL_SECONDS = 0.01
+# Mobile networks as Chromium's developer tools throttle them: bits a second down and up, and
+# the latency added to every request in milliseconds.
+NETWORKS = {"fast 4G": (9e6, 1.5e6, 170), "slow 4G": (1.6e6, 0.75e6, 560)}
 
 
-def web_start_up():
-    """Median milliseconds from navigation to the greeting drawn, for the game's page and for the
-    minimal box in the same page; the game's greeting up in each engine; and the bytes of each
-    page as served, plain and with gzip."""
-    from browser import Browser, PageServer
-    from engines import Firefox, WebKit
-    with tempfile.TemporaryDirectory() as folder:
-        files = {"Project1": ["Project1.html", "Project1.js", "Project1.wasm", "MAINICON.png"],
-                 "minimal Qt message box": ["minimal-message.html", "bench/minimal-message.js",
-                                            "bench/minimal-message.wasm", "MAINICON.png"]}
-        with open(f"{web_build}/Project1.html") as page:
-            minimal_page = page.read().replace("Project1.js", "minimal-message.js")
-        with open(f"{folder}/minimal-message.html", "w") as page:
-            page.write(minimal_page)
-        sizes = {}
-        for name, paths in files.items():
-            plain = packed = 0
-            for path in paths:
-                source = path if path == "minimal-message.html" else f"{web_build}/{path}"
-                target = f"{folder}/{os.path.basename(path)}"
-                if not os.path.exists(target):
-                    os.symlink(os.path.abspath(source), target)
-                with open(target, "rb") as data:
-                    content = data.read()
-                plain += len(content)
-                packed += len(gzip.compress(content, compresslevel=9))
-            sizes[name] = (plain / 1e6, packed / 1e6)
-        server = PageServer(folder)
+class PrecompressedFiles(http.server.SimpleHTTPRequestHandler):
+    """A static host's way with files compressed beforehand: file.gz in place of file, marked as
+    gzip, to a browser that accepts gzip; any other file as it is."""
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        packed = path + ".gz"
+        if "gzip" not in self.headers.get("Accept-Encoding", "") or not os.path.isfile(packed):
+            if not os.path.exists(path):
+                self.server.missing.add(self.path)
+            return super().send_head()
+        data = open(packed, "rb")
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(os.fstat(data.fileno()).st_size))
+        self.send_header("Vary", "Accept-Encoding")
+        self.end_headers()
+        return data
+
+    def log_message(self, *args):
+        pass
+
+
+class _ThreadingServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a browser closed while it still fetched (its worker caching the page): no matter
+
+
+class PrecompressedServer(PageServer):
+    """The folder on a free port of the loopback, served as PrecompressedFiles serves it; what was
+    asked for and not there is kept in missing, since a page measured without a file it needs
+    would be measured wrong."""
+
+    def __init__(self, folder):
+        handler = functools.partial(PrecompressedFiles, directory=folder)
+        self.httpd = _ThreadingServer(("127.0.0.1", 0), handler)
+        self.httpd.missing = self.missing = set()
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+
+# Each engine's navigation handed back at once: the page's own clock times the greeting, so the
+# driver need only return soon enough for the polling to see the box open first.
+class Chromium(Browser):
+    def navigate(self, url):
+        self.call("Page.navigate", url=url)
+
+
+class Gecko(Firefox):
+    def navigate(self, url):
+        self.call("browsingContext.navigate", context=self.context, url=url, wait="none")
+
+
+class WebKitGTK(WebKit):
+    def _request(self, method, path, body=None):
+        # Its driver would otherwise answer a navigation only once the page has loaded, by
+        # when the game's box has long been up.
+        if path == "/session":
+            body["capabilities"]["alwaysMatch"]["pageLoadStrategy"] = "none"
+        return super()._request(method, path, body)
+
+    def navigate(self, url):
+        self._session("POST", "/url", {"url": url})
+
+
+SETTINGS = {"Chromium": (Chromium, None), "Firefox ESR": (Gecko, None),
+            "WebKitGTK": (WebKitGTK, None),
+            "Chromium as a phone, fast 4G": (Chromium, "fast 4G"),
+            "Chromium as a phone, slow 4G": (Chromium, "slow 4G")}
+
+
+def page_site(web_build, folder):
+    """The page's files and the static page copied into folder, each beside its copy made with
+    gzip -9 where that is smaller, as a static host keeps them; returns each file's bytes as
+    served raw, with gzip -9 and with brotli at quality 11. A file that compression makes no
+    smaller (the fonts, the icons: compressed already) is served as it is."""
+    sizes = {}
+    for path in PAGE_FILES + WORKER_FILES + [PAGES["static page"]]:
+        source = f"bench/{path}" if path == PAGES["static page"] else f"{web_build}/{path}"
+        target = os.path.join(folder, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(source, "rb") as file:
+            content = file.read()
+        with open(target, "wb") as file:
+            file.write(content)
+        packed = gzip.compress(content, compresslevel=9, mtime=0)
+        if len(packed) < len(content):
+            with open(target + ".gz", "wb") as file:
+                file.write(packed)
+        sizes[path] = (len(content), min(len(packed), len(content)),
+                       min(len(brotli.compress(content, quality=11)), len(content)))
+    return sizes
+
+
+def as_phone(browser, network):
+    """From here on a mid-range phone on a mobile network, as Chromium's developer tools make one:
+    a 390x844 screen taking touches, the CPU four times slower, the network named in NETWORKS."""
+    down, up, latency = NETWORKS[network]
+    browser.phone(390, 844)
+    browser.call("Emulation.setCPUThrottlingRate", rate=4)
+    browser.call("Network.emulateNetworkConditions", offline=False, latency=latency,
+                 downloadThroughput=down / 8, uploadThroughput=up / 8)
+
+
+def greeting_up(browser, url, expression):
+    """Milliseconds from the start of the navigation to url to its greeting up, as the page's own
+    clock tells it through expression."""
+    browser.navigate(url)
+    deadline = time.monotonic() + 180
+    while time.monotonic() < deadline:
         try:
-            urls = {name: server.url + os.path.basename(paths[0]) for name, paths in files.items()}
-            times = {name: [] for name in urls}
-            engines = {"Chromium": Browser, "Firefox ESR": Firefox, "WebKitGTK": WebKit}
-            heard = {name: [] for name in engines}
-            for _ in range(max(3, runs // 3)):
-                for name, url in urls.items():
-                    times[name].append(web_page_loaded(url))
-                for name, engine in engines.items():
-                    heard[name].append(greeting_heard(engine, urls["Project1"]))
+            up = browser.evaluate(expression)
+        except (RuntimeError, OSError):
+            up = None  # the old document gone and the new one not there yet
+        if up:
+            return up
+        time.sleep(POLL_SECONDS)
+    raise AssertionError(f"no greeting from {url}")
+
+
+def web_greetings(url, web_runs):
+    """Median milliseconds to the greeting up of each page in each setting, each time a first
+    visit in a fresh browser with nothing cached; the pages alternate, so that drift hits both
+    alike."""
+    times = {(setting, page): [] for setting in SETTINGS for page in PAGES}
+    for _ in range(web_runs):
+        for setting, (engine, network) in SETTINGS.items():
+            for page, file in PAGES.items():
+                browser = engine(1280, 1024)
+                try:
+                    if network:
+                        as_phone(browser, network)
+                    times[setting, page].append(greeting_up(browser, url + file,
+                                                            GREETING_UP[page]))
+                finally:
+                    browser.close()
+    return {key: statistics.median(values) for key, values in times.items()}
+
+
+def web_lines(web_build, web_runs):
+    """The browser's section: the pages' bytes as served and their time to the greeting."""
+    with tempfile.TemporaryDirectory() as folder:
+        sizes = page_site(web_build, folder)
+        server = PrecompressedServer(folder)
+        try:
+            times = web_greetings(server.url, web_runs)
         finally:
             server.close()
-    median = lambda measured: {name: statistics.median(values) for name, values in measured.items()}
-    return median(times), median(heard), sizes
+        if server.missing:
+            raise AssertionError(f"the pages asked for files not served: {server.missing}")
+    kb = lambda path: " | ".join(f"{size / 1000:.1f}" for size in sizes[path])
+    total = [sum(sizes[path][i] for path in PAGE_FILES) / 1000 for i in range(3)]
+    static = PAGES["static page"]
+    lines = [
+        BROWSER_HEADING,
+        "",
+        "The page built with Debian's Emscripten on the browser's own elements, beside "
+        "`bench/static-greeting.html`: the greeting box as plain HTML, one file with no script "
+        "and the system's fonts, the least a page can be that shows the greeting.",
+        "",
+        "The bytes as served, in kB of 1000 bytes: raw, compressed with `gzip -9` and with "
+        "brotli at quality 11, each file that compression makes no smaller (the fonts, the "
+        "icons) as it is. Counted: the files a first visit fetches, as Chromium fetches them. "
+        "Not counted: the service worker and the large icon, which only the worker fetches once "
+        "the page has registered it.",
+        "",
+        "| page | files | raw (kB) | gzip -9 (kB) | brotli 11 (kB) |",
+        "|---|---|---|---|---|",
+        f"| Project1 | {len(PAGE_FILES)} | {total[0]:.1f} | {total[1]:.1f} | {total[2]:.1f} |",
+        f"| static page | 1 | {kb(static)} |",
+        "",
+        "| file | raw (kB) | gzip -9 (kB) | brotli 11 (kB) |",
+        "|---|---|---|---|",
+    ]
+    lines += [f"| {path} | {kb(path)} |" for path in PAGE_FILES]
+    lines += [f"| {path} (the worker's, not counted) | {kb(path)} |" for path in WORKER_FILES]
+    lines += [
+        "",
+        "From the start of the navigation to the greeting up, by the page's own clock: "
+        "`performance.now()` when the box is first seen open, asked every "
+        f"{POLL_SECONDS * 1000:.0f} ms; for the static page its `DOMContentLoaded`. Median of "
+        f"{web_runs} first visits, each in a fresh browser with an empty profile, the two pages "
+        "alternating, served on the loopback with the files compressed beforehand with gzip, as "
+        "a static host serves them. Chromium headless; Firefox ESR and WebKitGTK's browser on "
+        "Xvfb. As a phone: Chromium with a 390x844 screen taking touches, its CPU four times "
+        "slower, its network fast 4G (9 Mbit/s down, 1.5 up, 170 ms latency) or slow 4G "
+        "(1.6 Mbit/s down, 0.75 up, 560 ms). Each engine starts the page's clock at its own "
+        "point of a navigation (WebKitGTK only once the page's process is up), so the two pages "
+        "of a row compare, the engines less so.",
+        "",
+        "| setting | Project1 greeting up (ms) | static page (ms) | difference (ms) |",
+        "|---|---|---|---|",
+    ]
+    for setting in SETTINGS:
+        game, floor = times[setting, "Project1"], times[setting, "static page"]
+        lines.append(f"| {setting} | {game:.0f} | {floor:.0f} | {game - floor:.0f} |")
+    return lines
 
 
 def measure(xft_dpi, window_manager=None, measured=programs):
@@ -204,85 +363,84 @@ def measure(xft_dpi, window_manager=None, measured=programs):
             {name: statistics.median(values) for name, values in memory.items()})
 
 
-clicks = dict(line.split() for line in subprocess.run(
-    [f"{build}/bench/click-cost", "100000"], capture_output=True, text=True, check=True,
-    env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout.splitlines())
-
-lines = [
-    f"Xvfb 1280x1024, no window manager, the density set through `Xft.dpi` as desktop sessions "
-    f"do; median of {runs} alternating runs after a warm-up; start-up is process start to the "
-    "first MapNotify.",
-    "",
-    "| density | program | start-up (ms) | × minimal Qt | peak RSS (MB) | × minimal Qt |",
-    "|---|---|---|---|---|---|",
-]
-for dpi in (96, 144):
-    times, memory = measure(dpi)
-    floor_time, floor_memory = times["minimal Qt message box"], memory["minimal Qt message box"]
-    for name in programs:
-        t, m = times[name], memory[name]
-        lines.append(f"| {dpi} dpi | {name} | {t:.1f} | {t / floor_time:.2f} | {m:.1f} | "
-                     f"{m / floor_memory:.2f} |")
-lines += [
-    "",
-    "Under window managers that answer the request for a window's frame before it is mapped "
-    "(openbox), list it but never answer it (fluxbox), or do not list it (IceWM), at 96 dpi.",
-    "",
-    "| window manager | Project1 start-up (ms) | minimal Qt (ms) | × minimal Qt |",
-    "|---|---|---|---|",
-]
-qt_programs = {name: programs[name] for name in ("Project1", "minimal Qt message box")}
-for manager in ("openbox", "fluxbox", "icewm"):
-    times, _ = measure(96, manager, qt_programs)
-    game, floor_time = times["Project1"], times["minimal Qt message box"]
-    lines.append(f"| {manager} | {game:.1f} | {floor_time:.1f} | {game / floor_time:.2f} |")
-growth = int(clicks["rss_after_kb"]) - int(clicks["rss_before_kb"])
-lines += [
-    "",
-    "| decoy clicks with repaint, offscreen | clicks/s | RSS before (MB) | RSS after (MB) | growth (kB) |",
-    "|---|---|---|---|---|",
-    f"| {clicks['clicks']} clicks | {clicks['clicks_per_second']} | "
-    f"{int(clicks['rss_before_kb']) / 1024:.1f} | {int(clicks['rss_after_kb']) / 1024:.1f} | {growth} |",
-]
-if windows_build:
-    times = wine_start_up()
-    floor_time = times["minimal Qt message box"]
+def desktop_lines():
+    """Start-up and memory on X11 at two densities and under three window managers, beside the
+    minimal box and xmessage, and the cost of a decoy click."""
+    clicks = dict(line.split() for line in subprocess.run(
+        [f"{build}/bench/click-cost", "100000"], capture_output=True, text=True, check=True,
+        env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout.splitlines())
+    lines = [
+        f"Xvfb 1280x1024, no window manager, the density set through `Xft.dpi` as desktop sessions "
+        f"do; median of {runs} alternating runs after a warm-up; start-up is process start to the "
+        "first MapNotify.",
+        "",
+        "| density | program | start-up (ms) | × minimal Qt | peak RSS (MB) | × minimal Qt |",
+        "|---|---|---|---|---|---|",
+    ]
+    for dpi in (96, 144):
+        times, memory = measure(dpi)
+        floor_time, floor_memory = times["minimal Qt message box"], memory["minimal Qt message box"]
+        for name in programs:
+            t, m = times[name], memory[name]
+            lines.append(f"| {dpi} dpi | {name} | {t:.1f} | {t / floor_time:.2f} | {m:.1f} | "
+                         f"{m / floor_memory:.2f} |")
     lines += [
         "",
+        "Under window managers that answer the request for a window's frame before it is mapped "
+        "(openbox), list it but never answer it (fluxbox), or do not list it (IceWM), at 96 dpi.",
+        "",
+        "| window manager | Project1 start-up (ms) | minimal Qt (ms) | × minimal Qt |",
+        "|---|---|---|---|",
+    ]
+    qt_programs = {name: programs[name] for name in ("Project1", "minimal Qt message box")}
+    for manager in ("openbox", "fluxbox", "icewm"):
+        times, _ = measure(96, manager, qt_programs)
+        game, floor_time = times["Project1"], times["minimal Qt message box"]
+        lines.append(f"| {manager} | {game:.1f} | {floor_time:.1f} | {game / floor_time:.2f} |")
+    growth = int(clicks["rss_after_kb"]) - int(clicks["rss_before_kb"])
+    lines += [
+        "",
+        "| decoy clicks with repaint, offscreen | clicks/s | RSS before (MB) | RSS after (MB) | growth (kB) |",
+        "|---|---|---|---|---|",
+        f"| {clicks['clicks']} clicks | {clicks['clicks_per_second']} | "
+        f"{int(clicks['rss_before_kb']) / 1024:.1f} | {int(clicks['rss_after_kb']) / 1024:.1f} | {growth} |",
+    ]
+    return lines
+
+
+def wine_lines():
+    """The Windows build's start-up under Wine beside the minimal box built the same way."""
+    times = wine_start_up()
+    floor_time = times["minimal Qt message box"]
+    lines = [
         f"The Windows build under Wine 8, on the same Xvfb at 96 dpi; median of {runs} alternating "
         "runs after a warm-up, with the Wine server kept running.",
         "",
         "| Windows build under Wine | start-up (ms) | × minimal Qt |",
         "|---|---|---|",
     ]
-    lines += [f"| {name} | {t:.1f} | {t / floor_time:.2f} |" for name, t in times.items()]
-if web_build:
-    times, heard, sizes = web_start_up()
-    floor_time = times["minimal Qt message box"]
-    lines += [
-        "",
-        f"The browser build in Debian's headless Chromium, served from the loopback; median of "
-        f"{max(3, runs // 3)} alternating first visits (a fresh profile each), from navigation "
-        "to the first box drawn. The sizes are the page's files as served, plain and with gzip.",
-        "",
-        "| in the browser | start-up (ms) | × minimal Qt | size (MB) | with gzip (MB) |",
-        "|---|---|---|---|---|",
-    ]
-    lines += [f"| {name} | {t:.0f} | {t / floor_time:.2f} | {sizes[name][0]:.2f} | "
-              f"{sizes[name][1]:.2f} |" for name, t in times.items()]
-    lines += [
-        "",
-        "The game's page in each engine from Debian's packages: Chromium headless, Firefox ESR "
-        "and WebKitGTK's browser on Xvfb, each a first visit in a fresh profile; median of "
-        f"{max(3, runs // 3)}, from navigation to the greeting up (its text in the page's live "
-        "region, put there as the box opens).",
-        "",
-        "| engine | greeting up (ms) |",
-        "|---|---|",
-    ]
-    lines += [f"| {name} | {t:.0f} |" for name, t in heard.items()]
-table = "\n".join(lines)
+    return lines + [f"| {name} | {t:.1f} | {t / floor_time:.2f} |" for name, t in times.items()]
+
+
+sections = []
+if build:
+    sections.append(desktop_lines())
+if windows_build:
+    sections.append(wine_lines())
+if options.web:
+    sections.append(web_lines(options.web, options.web_runs))
+table = "\n\n".join("\n".join(lines) for lines in sections)
 print(table)
+with open("docs/benchmarks.md") as doc:
+    kept = doc.read()
+if build:
+    kept = ("# Benchmarks\n\nReproduce with `bench/run` (`RUNS=N bench/run` for more runs on the "
+            "desktop, `WEB_RUNS=N` in the browser); `bench/run --web` measures the browser "
+            "alone.\n\n")
+elif options.web:
+    # Measured alone, the browser's section takes the place of the last one; the rest stays.
+    if BROWSER_HEADING not in kept:
+        raise SystemExit(f"docs/benchmarks.md has no line {BROWSER_HEADING!r} to replace from")
+    kept = kept[:kept.index(BROWSER_HEADING)]
 with open("docs/benchmarks.md", "w") as out:
-    out.write("# Benchmarks\n\nReproduce with `bench/run` (`RUNS=N bench/run` for more runs).\n\n"
-              + table + "\n")
+    out.write(kept + table + "\n")

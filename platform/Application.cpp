@@ -24,6 +24,23 @@ String TApplication::ErrorText(std::exception_ptr error)
     }
 }
 
+void TApplication::HandleException(std::exception_ptr error) noexcept
+{
+    try {
+        String text = ErrorText(error);
+        // A failure of the error box itself, or while it is open, is not shown in another one.
+        if (m_showingError) {
+            ReportUnshown(text);
+            return;
+        }
+        m_pendingErrors.push_back(std::move(text));
+        if (m_pendingErrors.size() == 1)
+            ShowErrorsLater();
+    } catch (...) {
+        ReportUnshown(ErrorText(nullptr));
+    }
+}
+
 void TApplication::ShowPendingErrors() noexcept
 {
     if (m_showingError)

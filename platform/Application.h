@@ -54,6 +54,8 @@ public:
 
 private:
     void Adopt(std::unique_ptr<TForm> form);
+    // Each implementation shows the pending errors when its toolkit can: after the failed event.
+    void ShowErrorsLater();
     void ShowPendingErrors() noexcept;
     static String ErrorText(std::exception_ptr error);
     // The last resort when even the error box fails.

@@ -177,21 +177,9 @@ String TApplication::Title() const
     return FromQt(ApplicationTitle());
 }
 
-void TApplication::HandleException(std::exception_ptr error) noexcept
+// Once the failed event is over: it may have been a paint or a press in progress.
+void TApplication::ShowErrorsLater()
 {
-    try {
-        String text = ErrorText(error);
-        // A failure of the error box itself, or while it is open, is not shown in another one.
-        if (m_showingError) {
-            ReportUnshown(text);
-            return;
-        }
-        m_pendingErrors.push_back(std::move(text));
-        // Shown once the failed event is over: it may have been a paint or a press in progress.
-        if (m_pendingErrors.size() == 1)
-            QMetaObject::invokeMethod(
-                qApp, [this] { ShowPendingErrors(); }, Qt::QueuedConnection);
-    } catch (...) {
-        ReportUnshown(ErrorText(nullptr));
-    }
+    QMetaObject::invokeMethod(
+        qApp, [this] { ShowPendingErrors(); }, Qt::QueuedConnection);
 }

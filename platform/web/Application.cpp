@@ -120,20 +120,9 @@ void TApplication::ReportUnshown(const String &text) noexcept
     emscripten_log(EM_LOG_ERROR, "%s", text.Utf8().c_str());
 }
 
-// Shown at once: the page calls the game only once the event is over, and the box suspends
-// the call until it is dismissed.
-void TApplication::HandleException(std::exception_ptr error) noexcept
+// At once: the page calls the game only once the event is over, and the box suspends the call
+// until it is dismissed.
+void TApplication::ShowErrorsLater()
 {
-    try {
-        String text = ErrorText(error);
-        if (m_showingError) {
-            ReportUnshown(text);
-            return;
-        }
-        m_pendingErrors.push_back(std::move(text));
-    } catch (...) {
-        ReportUnshown(ErrorText(nullptr));
-        return;
-    }
     ShowPendingErrors();
 }

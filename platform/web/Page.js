@@ -25,6 +25,8 @@ mergeInto(LibraryManager.library, {
     pressed: null,
     // The button that Space went down on, which it clicks when it comes up on the same button.
     spaceOn: null,
+    // Caption bars made, which name their windows for screen readers by a title's id.
+    titles: 0,
 
     start: function () {
       const screen = document.createElement("div");
@@ -47,9 +49,13 @@ mergeInto(LibraryManager.library, {
       Page.fit();
     },
 
-    fit: function () {
-      const viewport = window.visualViewport ||
+    viewport: function () {
+      return window.visualViewport ||
         { width: innerWidth, height: innerHeight, offsetLeft: 0, offsetTop: 0 };
+    },
+
+    fit: function () {
+      const viewport = Page.viewport();
       const least = Page.least;
       const scale = Math.min(1, least.width ? viewport.width / least.width : 1,
                              least.height ? viewport.height / least.height : 1);
@@ -63,6 +69,23 @@ mergeInto(LibraryManager.library, {
       root.setProperty("--scale", String(scale));
       root.setProperty("--screen-width", `${viewport.width / scale}px`);
       document.body.dataset.scale = String(scale);
+      document.documentElement.classList.toggle("scaled", scale < 1);
+      document.querySelectorAll("dialog.box").forEach(Page.centre);
+    },
+
+    // A box in the middle of the screen, its corner on a whole pixel, which keeps its text as
+    // sharp as the form's. (The default centring leaves a box wider than the viewport before
+    // it is scaled at the viewport's left edge.)
+    centre: function (box) {
+      if (Page.scale === 1) {
+        box.style.left = box.style.top = "";
+        return;
+      }
+      const viewport = Page.viewport();
+      box.style.left = `${Math.round(viewport.offsetLeft +
+                                     (viewport.width - box.offsetWidth) / 2)}px`;
+      box.style.top = `${Math.round(viewport.offsetTop +
+                                    (viewport.height - box.offsetHeight) / 2)}px`;
     },
 
     // The layer's font: a face by name (the page's style sheet carries stand-ins under the names
@@ -90,7 +113,8 @@ mergeInto(LibraryManager.library, {
       bar.className = "caption";
       const text = document.createElement("span");
       text.className = "title";
-      text.id = `title-${Page.elements.length}-${Page.boxes}`;
+      Page.titles += 1;
+      text.id = `title-${Page.titles}`;
       text.textContent = title;
       bar.appendChild(text);
       for (const made of buttons) {
@@ -199,8 +223,9 @@ mergeInto(LibraryManager.library, {
         const bounds = form.bounds;
         Page.place(element, bounds.left, bounds.top, bounds.width, bounds.height);
       }
-      form.restore.classList.toggle("maximize", state !== 2);
-      form.restore.setAttribute("aria-label", state === 2 ? "Obnovit" : "Maximalizovat");
+      // One button restores a maximized window and maximizes a restored one.
+      form.sizeButton.className = `bar-button ${state === 2 ? "restore" : "maximize"}`;
+      form.sizeButton.setAttribute("aria-label", state === 2 ? "Obnovit" : "Maximalizovat");
     },
   },
 
@@ -218,7 +243,7 @@ mergeInto(LibraryManager.library, {
       ["restore", "Obnovit", () => Page.windowState(form, form.state === 2 ? 0 : 2)],
       ["close", "Zavřít", () => Page.forms[id] && Page.dispatch(-1 - id)],
     ]);
-    form.restore = titled.bar.querySelector(".restore");
+    form.sizeButton = titled.bar.querySelector(".restore");
     element.setAttribute("aria-labelledby", titled.text.id);
     const client = document.createElement("div");
     client.className = "client";
@@ -406,7 +431,7 @@ mergeInto(LibraryManager.library, {
       const box = document.createElement("dialog");
       box.className = "box";
       box.setAttribute("role", "alertdialog");
-      const caption = Page.captionBar(title, [["close", "Zavřít", () => box.close()]]);
+      const caption = Page.captionBar(title, [["close", "Zavřít", () => dismiss()]]);
       const titleText = caption.text;
       box.setAttribute("aria-labelledby", titleText.id);
       const body = document.createElement("div");
@@ -428,40 +453,55 @@ mergeInto(LibraryManager.library, {
       ok.type = "button";
       ok.className = "ok";
       ok.textContent = "OK";
-      ok.addEventListener("click", () => box.close());
+      // Dismissed at once, for whatever comes next: the browser's close event comes a task
+      // later. The focus goes back where it was by the page's hand, not the browser's, which
+      // some engines do only then, over whatever the game has focused meanwhile.
+      const returnTo = document.activeElement;
+      let open = true;
+      const dismiss = () => {
+        if (!open)
+          return;
+        open = false;
+        box.remove();
+        if (returnTo && returnTo !== document.body && returnTo.isConnected)
+          returnTo.focus();
+        Page.boxes -= 1;
+        document.body.dataset.boxes = String(Page.boxes);
+        done();
+      };
+      ok.addEventListener("click", dismiss);
+      box.addEventListener("close", dismiss);
       // The box's keys are its own, as the form's are (Page.keyDown): Enter and Escape dismiss
       // it wherever its focus is, Space on OK as it comes up.
       let spaceOnOk = false;
       box.addEventListener("keydown", (event) => {
+        // Not the form's as well, which it is again once the box is gone.
+        event.stopPropagation();
         if (event.key === "Enter" || event.key === "Escape") {
           event.preventDefault();
           if (!event.repeat)
-            box.close();
+            dismiss();
         } else if (event.key === " ") {
           event.preventDefault();
           spaceOnOk = event.target === ok && !event.repeat;
         }
       });
       box.addEventListener("keyup", (event) => {
+        event.stopPropagation();
         if (event.key === " ") {
           event.preventDefault();
           if (spaceOnOk && event.target === ok)
-            box.close();
+            dismiss();
           spaceOnOk = false;
         }
       });
       row.appendChild(ok);
       box.append(caption.bar, body, row);
-      box.addEventListener("close", () => {
-        box.remove();
-        Page.boxes -= 1;
-        document.body.dataset.boxes = String(Page.boxes);
-        done();
-      });
       Page.boxes += 1;
       document.body.dataset.boxes = String(Page.boxes);
       document.body.appendChild(box);
       box.showModal();
+      Page.centre(box);
       ok.focus();
     }));
   },

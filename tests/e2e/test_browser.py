@@ -107,16 +107,22 @@ class PageTest(unittest.TestCase):
 
     # What is drawn.
 
+    def band_pixels(self):
+        """Pixels of the middle band (below) per pixel of the game's: one where the screenshot
+        has no more, else two, so that no small accent is lost in shrinking the band."""
+        return 1 if self.scale <= 1 else 2
+
     def middle_band(self, shot, folder):
         """The middle of the screenshot shot, where the boxes are centred and their text lies, at
-        one pixel per CSS pixel (as OCR reads best), saved in folder; and its top in shot.
-        Reading no more than that keeps OCR quick on a phone's large screenshots."""
+        band_pixels() per game pixel, saved in folder; and its top in shot. Reading no more than
+        that keeps OCR quick on a phone's large screenshots."""
         scale = self.scale
         left = int(shot.width // 2 - MIDDLE_BAND[0] * scale)
         top = int(shot.height // 2 - MIDDLE_BAND[1] * scale)
         band = shot.crop((left, top, shot.width - left, shot.height - top))
-        if scale != 1:
-            band = band.resize((round(band.width / scale), round(band.height / scale)))
+        resized = scale / self.band_pixels()
+        if resized != 1:
+            band = band.resize((round(band.width / resized), round(band.height / resized)))
         path = os.path.join(folder, "band.png")
         band.save(path)
         return path, top
@@ -307,27 +313,15 @@ class GameInBrowser(PlayedInEveryEngine):
         for key, held in (("Enter", ("Shift",)), ("Enter", ("Ctrl",)), ("Enter", ("Alt",)),
                           ("Space", ("Alt",)), ("Escape", ())):
             self.browser.key(key, held)
-        self.browser.key("Tab", ("Shift",))
-        self.assertEqual(self.browser.evaluate("document.activeElement.type"), "radio")
-        self.browser.key("Tab")
-        self.assertEqual(self.focused(), "Button1")
-        self.browser.key("Tab")
-        self.assertEqual(self.focused(), "Button2")
-        self.browser.key("Space")
-        self.browser.settle()
-        self.assertTrue(self.browser.evaluate(
-            "document.querySelector('[data-name=Button2]').hidden"))
-        self.assertEqual(self.focused(), "Form1")
-        self.browser.key("Tab")
-        self.assertEqual(self.focused(), "Button1")
-        self.browser.key("Tab")
-        self.assertEqual(self.focused(), "Button3")
-        self.browser.key("Enter")
-        self.browser.settle()
-        self.assertEqual(self.focused(), "Form1")
-        self.browser.key("Tab", ("Shift",))
-        self.browser.key("Tab", ("Shift",))
-        self.assertEqual(self.focused(), "Button69")
+        # Round the form both ways; a decoy that hides with the focus hands it to the form.
+        for key, held, focused in (("Tab", ("Shift",), "RadioGroup1"), ("Tab", (), "Button1"),
+                                   ("Tab", (), "Button2"), ("Space", (), "Form1"),
+                                   ("Tab", (), "Button1"), ("Tab", (), "Button3"),
+                                   ("Enter", (), "Form1"), ("Tab", ("Shift",), "RadioGroup1"),
+                                   ("Tab", ("Shift",), "Button69")):
+            self.browser.key(key, held)
+            self.browser.settle()
+            self.assertEqual(self.focused(), focused, f"after {'+'.join((*held, key))}")
         for _ in range(66):
             self.browser.key("Tab", ("Shift",))
         self.assertEqual(self.focused(), "Button1")
@@ -393,7 +387,7 @@ class OnAPhone(PageTest):
         if not text:
             return None
         middle = shot.width // 2
-        below = int(band_top + (text[3] + 3) * scale)
+        below = int(band_top + (text[3] / self.band_pixels() + 3) * scale)
         face = shot.getpixel((middle, below))
         # The OK's light bevel is only a little lighter than the box.
         drawn = lambda x, y: max(abs(a - b) for a, b in zip(shot.getpixel((x, y)), face)) > 5
