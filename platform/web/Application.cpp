@@ -1,6 +1,5 @@
 #include "Application.h"
 
-#include "Message.h"
 #include "Native.h"
 #include "Page.h"
 
@@ -95,7 +94,6 @@ int TApplication::Run()
         m_running = true;
         page_window_state(m_mainForm->Peer().Id, m_mainForm->WindowState());
         page_show_form(m_mainForm->Peer().Id);
-        m_mainForm->Peer().Shown = true;
     }
     return 0;
 }

@@ -28,7 +28,6 @@ void TForm::SetWindowState(TWindowState state)
 
 void TForm::Close()
 {
-    m_native->Shown = false;
     page_close_form(m_native->Id);
     if (Application->MainForm() == this)
         Application->Terminate();

@@ -21,7 +21,6 @@ class TForm::Native
 public:
     int Id = -1;
     TWindowState State = wsNormal;
-    bool Shown = false;
 };
 
 namespace Page {
