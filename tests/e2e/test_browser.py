@@ -50,7 +50,7 @@ PAGE_FILES = ["Project1.html", "Project1.css", "Project1.js", "Project1.wasm",
               "Project1.webmanifest", "MAINICON.png", "MAINICON-192.png", "MAINICON-512.png",
               "DejaVuSansCondensed.woff2", "DejaVuSansCondensed-Bold.woff2",
               "ComicNeue-Italic.woff2"]
-# The main form's designed client area: the page scales its screen down to no less.
+# The main form's designed size, frame included: the page scales its screen down to no less.
 FORM_SIZE = DESIGNED_BOUNDS[2:]
 
 
@@ -442,7 +442,10 @@ class OnAPhone(PageTest):
             "[visualViewport.width, visualViewport.height, visualViewport.pageLeft, "
             "visualViewport.pageTop]")
         game = self.game_scale
-        if (left or scrolled or width / game <= GROUP_RIGHT
+        # The page has fitted its screen to the viewport as it is now: the main form's designed
+        # size at the most, scaled down to fit.
+        fitted = min(1, width / FORM_SIZE[0], height / FORM_SIZE[1])
+        if (abs(game - fitted) > 1e-6 or left or scrolled or width / game <= GROUP_RIGHT
                 or height / game < top + FORM_BOTTOM):
             return None
         scale = self.scale
