@@ -92,7 +92,6 @@ int TApplication::Run()
 {
     if (m_mainForm && !m_terminated) {
         m_running = true;
-        page_window_state(m_mainForm->Peer().Id, m_mainForm->WindowState());
         page_show_form(m_mainForm->Peer().Id);
     }
     return 0;

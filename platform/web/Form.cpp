@@ -16,7 +16,9 @@ TForm::~TForm()
 
 TWindowState TForm::WindowState() const
 {
-    return m_native->State;
+    if (m_native->Id < 0)
+        return m_native->State;
+    return static_cast<TWindowState>(page_form_state(m_native->Id));
 }
 
 void TForm::SetWindowState(TWindowState state)
@@ -40,6 +42,7 @@ void TForm::SetUp(const TFormProperties &properties)
     m_native->Id =
         page_form(properties.Name, properties.Caption, bounds.Left, bounds.Top, bounds.Width,
                   bounds.Height, font.Name, font.Height, font.Italic, font.Bold);
+    page_window_state(m_native->Id, m_native->State);
     Page::Listen(m_native->Id, &OnClick, this);
 }
 

@@ -20,6 +20,7 @@ class TForm::Native
 {
 public:
     int Id = -1;
+    // Until the page has the form, the state it is to be shown in.
     TWindowState State = wsNormal;
 };
 

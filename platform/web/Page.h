@@ -20,6 +20,7 @@ int page_item_index(int id);
 void page_set_item_index(int id, int index);
 void page_visible(int id, int visible);
 void page_window_state(int form, int state);
+int page_form_state(int form);
 void page_show_form(int form);
 void page_close_form(int form);
 // Allocated with malloc: the caller frees it.

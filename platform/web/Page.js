@@ -249,14 +249,14 @@ mergeInto(LibraryManager.library, {
     client.className = "client";
     client.tabIndex = -1;
     Page.font(client, UTF8ToString(fontName), fontHeight, italic, bold);
-    // A bare click is pressed and released on the form itself, and is not the second click of
-    // a double-click: that one the form does not take as a click.
     // Only what takes the focus on the desktop takes it from a click: a button and a radio
     // item, not the form, a label or a group's frame.
     client.addEventListener("mousedown", (event) => {
       if (!event.target.closest(".push, .item"))
         event.preventDefault();
     });
+    // A bare click is pressed and released on the form itself, and is not the second click of
+    // a double-click: that one the form does not take as a click.
     client.addEventListener("pointerdown", (event) => {
       if (event.isPrimary && event.button === 0)
         Page.pressed = event.target;
@@ -393,6 +393,12 @@ mergeInto(LibraryManager.library, {
   page_window_state__deps: ["$Page"],
   page_window_state: function (id, state) {
     Page.windowState(Page.forms[id], state);
+  },
+
+  // The state the form is in, which the player may have changed with its caption's button.
+  page_form_state__deps: ["$Page"],
+  page_form_state: function (id) {
+    return Page.forms[id].state;
   },
 
   page_show_form__deps: ["$Page"],
