@@ -21,10 +21,11 @@ windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 imagemagick)
 windows_test_packages=(fonts-comic-neue xvfb openbox xdotool x11-utils wmctrl python3 imagemagick
                        tesseract-ocr tesseract-ocr-ces fonts-wine)
 # The web build: Debian's Emscripten, with Debian's JavaScript libraries its optimizer needs, the
-# fonts the page carries with the tool that cuts them down and compresses them, and the icon
-# converted for it.
+# fonts the page carries with the tool that cuts them down and compresses them, the icon
+# converted for it, and Debian's Chromium, driven over its DevTools protocol, for the pictures of
+# the game the page shows.
 web_packages=(cmake ninja-build python3 emscripten imagemagick fonttools python3-brotli
-              "${font_packages[@]}")
+              chromium python3-websocket python3-pil "${font_packages[@]}")
 # Its tests: the page in Debian's Chromium, driven over its DevTools protocol, in Firefox over
 # WebDriver BiDi and in WebKitGTK's browser over WebDriver, the two on a private X server with
 # openbox, read by OCR in Czech; the carried fonts read; the rules' tests under Node.
