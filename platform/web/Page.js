@@ -28,25 +28,39 @@ mergeInto(LibraryManager.library, {
     // Caption bars made, which name their windows for screen readers by a title's id.
     titles: 0,
 
+    // Listeners on the window, which go with the game (Module.stop).
+    listening: null,
+
     start: function () {
       const screen = document.createElement("div");
       screen.id = "screen";
       document.body.appendChild(screen);
       Page.screen = screen;
+      for (const name of ["exitCode", "boxes", "scale"])
+        delete document.body.dataset[name];
       // The browser's own gestures (scrolling, zooming, the long-press menu) never act on the
       // game.
       screen.addEventListener("contextmenu", (event) => event.preventDefault());
+      Page.listening = new AbortController();
+      const own = { signal: Page.listening.signal };
       const fit = () => Page.fit();
       if (window.visualViewport) {
-        visualViewport.addEventListener("resize", fit);
-        visualViewport.addEventListener("scroll", fit);
+        visualViewport.addEventListener("resize", fit, own);
+        visualViewport.addEventListener("scroll", fit, own);
       }
-      addEventListener("resize", fit);
-      addEventListener("orientationchange", fit);
+      addEventListener("resize", fit, own);
+      addEventListener("orientationchange", fit, own);
       // Keys are the game's wherever the page has them; a box takes its own.
-      addEventListener("keydown", (event) => Page.keyDown(event));
-      addEventListener("keyup", (event) => Page.keyUp(event));
-      Page.fit();
+      addEventListener("keydown", (event) => Page.keyDown(event), own);
+      addEventListener("keyup", (event) => Page.keyUp(event), own);
+      // The page takes the game away, once it has ended or failed, for the next one: its
+      // elements, its boxes and its listeners.
+      Module.stop = function () {
+        Page.listening.abort();
+        Page.screen.remove();
+        document.querySelectorAll("dialog.box").forEach((box) => box.remove());
+        document.documentElement.classList.remove("scaled");
+      };
     },
 
     viewport: function () {

@@ -21,15 +21,42 @@ from support import own_home, wait_for
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    # What a host adds to every answer, and the addresses it answers with a redirect instead
+    # (to where) or serves another file of the folder at (which).
+    headers_to_add = {}
+    redirects = {}
+    aliases = {}
+
     def log_message(self, *args):
         pass
 
+    def end_headers(self):
+        for name, value in self.headers_to_add.items():
+            self.send_header(name, value)
+        super().end_headers()
+
+    def do_GET(self):
+        path = self.path.split("?")[0]
+        if path in self.redirects:
+            self.send_response(301)
+            self.send_header("Location", self.redirects[path])
+            self.end_headers()
+            return
+        if path in self.aliases:
+            self.path = self.aliases[path]
+        super().do_GET()
+
 
 class PageServer:
-    """The folder served on a free port of the loopback, as any static host would serve it."""
+    """The folder served on a free port of the loopback, as any static host would serve it: with
+    headers added to every answer, redirects from some paths to others, and aliases that serve
+    a file of the folder at another path."""
 
-    def __init__(self, folder):
-        handler = functools.partial(_QuietHandler, directory=folder)
+    def __init__(self, folder, headers=None, redirects=None, aliases=None):
+        host = type("Host", (_QuietHandler,), {"headers_to_add": headers or {},
+                                               "redirects": redirects or {},
+                                               "aliases": aliases or {}})
+        handler = functools.partial(host, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()

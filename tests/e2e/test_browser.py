@@ -3,9 +3,11 @@ real mouse and key events, and on a phone by touch in both orientations; install
 without WebGL, and as a screen reader hears it; by keys and clicks in Firefox and WebKit too.
 What the game draws is read back from screenshots (pixels, and OCR in Czech), and the page
 itself says when the game has ended."""
+import json
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -46,12 +48,25 @@ RED = (255, 0, 0)
 # A phone of the size most sold, upright, in device-independent pixels.
 PHONE = (390, 844)
 # What the page is made of, all kept for playing offline.
-PAGE_FILES = ["Project1.html", "Project1.css", "Project1.js", "Project1.wasm",
-              "Project1.webmanifest", "MAINICON.png", "MAINICON-192.png", "MAINICON-512.png",
+PAGE_FILES = ["Project1.html", "Project1.css", "Project1.start.js", "Project1.js",
+              "Project1.wasm", "Project1.webmanifest", "MAINICON.png", "MAINICON-192.png", "MAINICON-512.png",
               "DejaVuSansCondensed.woff2", "DejaVuSansCondensed-Bold.woff2",
               "ComicNeue-Italic.woff2"]
 # The main form's designed size, frame included: the page scales its screen down to no less.
 FORM_SIZE = DESIGNED_BOUNDS[2:]
+# The policy a strict host sends: nothing but the page's own files, no code made at run time but
+# the module's, no inline script or style.
+STRICT_POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+                 "object-src 'none'; base-uri 'none'; frame-ancestors 'none'")
+# Keeps what the page's security policy stopped, for the test to read.
+RECORD_VIOLATIONS = ("window.violations = []; document.addEventListener("
+                     "'securitypolicyviolation', event => violations.push("
+                     "`${event.violatedDirective} ${event.blockedURI}`));")
+# The smallest text a phone's reader should have to read, in CSS pixels as shown.
+READABLE_ON_A_PHONE = 14
+# The page's own sources, and the tool that makes its scripts from them after a build.
+WEB_SOURCES = os.environ["WEB_SOURCES"]
+CMAKE = os.environ["CMAKE"]
 
 
 def near(pixel, colour, tolerance=24):
@@ -60,6 +75,16 @@ def near(pixel, colour, tolerance=24):
 
 def caption_blue(pixel):
     return pixel[2] - pixel[0] > 100
+
+
+def copy_page(folder):
+    """A new folder with the page's files in folder, as a host has them."""
+    copy = tempfile.mkdtemp(prefix="page-")
+    for entry in os.scandir(folder):
+        if entry.is_file():
+            shutil.copy(entry.path, copy)
+    shutil.copytree(os.path.join(folder, "fonts"), os.path.join(copy, "fonts"))
+    return copy
 
 
 class PageTest(unittest.TestCase):
@@ -91,6 +116,29 @@ class PageTest(unittest.TestCase):
 
     def state(self):
         return self.browser.evaluate("document.body.dataset.game")
+
+    def status(self):
+        """What the page says of the game, and the button it offers, if any."""
+        return self.browser.evaluate(
+            "[document.getElementById('status-text').textContent, "
+            "document.getElementById('again').hidden ? null : "
+            "document.getElementById('again').textContent]")
+
+    def click_on(self, selector):
+        """A real click in the middle of the element selector finds."""
+        self.browser.settle()
+        self.browser.click(*self.browser.evaluate(
+            f"(box => [box.x + box.width / 2, box.y + box.height / 2])("
+            f"document.querySelector({json.dumps(selector)}).getBoundingClientRect())"))
+
+    def cache_names(self):
+        return self.browser.evaluate("caches.keys()", await_promise=True)
+
+    def kept_for_offline(self):
+        """Returns the names of the page's caches once its worker has taken over."""
+        self.assertTrue(self.browser.evaluate("navigator.serviceWorker.ready.then(() => true)",
+                                              await_promise=True))
+        return self.cache_names()
 
     @property
     def game_scale(self):
@@ -561,6 +609,182 @@ class Installed(PageTest):
                           if not response.get("fromServiceWorker")], [])
 
 
+class AnotherGame(PageTest):
+    """A new game without a reload, when the game has ended: it counts from the start."""
+
+    def test_a_new_game_after_the_farewell_counts_from_one(self):
+        self.wait_running()
+        self.greeting()
+        top = self.main_window()
+        self.click_in_client(top, ON_BARE_WINDOW)
+        self.browser.key("Enter")
+        self.end(2)
+        self.assertEqual(self.status(), ["Hra skončila.", "Nová hra"])
+        first_game = len(self.browser.events)
+        self.click_on("#again")
+        wait_for(lambda: self.state() == "running", timeout=30, what="the next game")
+        self.greeting()
+        self.main_window()
+        self.browser.key("Enter")
+        self.end(1)
+        # The same page all along, which fetched the game's module once.
+        self.assertEqual([event for event in self.browser.events[first_game:]
+                          if event.get("method") == "Page.frameNavigated"], [])
+        self.assertEqual(sum(url.endswith("Project1.wasm") for url in self.browser.requested()),
+                         1)
+
+
+class OnAStrictHost(PageTest):
+    """A host that allows the page nothing but its own files, and no code made at run time but
+    the module's: the page needs no more."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PageServer(PAGE_FOLDER, headers={"Content-Security-Policy": STRICT_POLICY,
+                                                      "X-Content-Type-Options": "nosniff"})
+
+    def before_opening(self):
+        self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=RECORD_VIOLATIONS)
+
+    def test_the_game_plays_and_nothing_is_stopped(self):
+        self.wait_running()
+        self.greeting()
+        self.main_window()
+        self.browser.key("Enter")
+        self.end(1)
+        self.assertTrue(self.kept_for_offline())
+        self.assertEqual(self.browser.evaluate("violations"), [])
+
+
+class Updates(PageTest):
+    """A new build of the page reaches a player who has been before, through a host that lets
+    browsers keep its files for an hour, and the old build's cache goes; another page's cache
+    on the same host stays."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = copy_page(PAGE_FOLDER)
+        cls.server = PageServer(cls.folder, headers={"Cache-Control": "max-age=3600"})
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def rebuild(self):
+        """The page changed, and its scripts made again as a build makes them."""
+        page = os.path.join(self.folder, "Project1.html")
+        with open(page) as file:
+            text = file.read()
+        with open(page, "w") as file:
+            file.write(text.replace("<head>", '<head>\n    <meta name="build" content="2">'))
+        with open(os.path.join(self.folder, "Project1.sw.js")) as file:
+            files = json.loads(re.search(r"const FILES = (\[.*\]);", file.read())[1])
+        subprocess.run([CMAKE, f"-DFOLDER={self.folder}", f"-DFILES={','.join(files)}",
+                        f"-DSTART_TEMPLATE={WEB_SOURCES}/Project1.start.js.in",
+                        f"-DWORKER_TEMPLATE={WEB_SOURCES}/Project1.sw.js.in",
+                        "-P", f"{WEB_SOURCES}/PageScripts.cmake"], check=True)
+
+    def visit(self):
+        self.browser.open(self.server.url + "Project1.html")
+        self.wait_running()
+        return self.browser.evaluate("!!document.querySelector('meta[name=build]')")
+
+    def test_a_new_build_comes_on_the_second_visit_and_the_old_cache_goes(self):
+        self.wait_running()
+        [old] = self.kept_for_offline()
+        self.browser.evaluate("caches.open('another page').then(() => true)", await_promise=True)
+        self.rebuild()
+        self.assertFalse(self.visit(), "the first visit after a build has the page kept before")
+
+        def renewed():
+            names = self.cache_names()
+            return old not in names and len(names) == 2 and names
+        self.assertIn("another page", wait_for(renewed, timeout=60, what="the new cache alone"))
+        self.assertTrue(self.visit(), "the second visit after a build has the old page")
+        self.greeting()
+
+
+class RedirectingHost(PageTest):
+    """A host that answers the page's name with a redirect to its name without the ending, as
+    some hosts do: the page plays offline all the same."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PageServer(PAGE_FOLDER, redirects={"/Project1.html": "/Project1"},
+                                aliases={"/Project1": "/Project1.html"})
+
+    def test_a_reload_offline_plays(self):
+        self.wait_running()
+        self.assertTrue(self.browser.evaluate("location.pathname") == "/Project1")
+        self.kept_for_offline()
+        self.browser.call("Network.emulateNetworkConditions", offline=True, latency=0,
+                          downloadThroughput=-1, uploadThroughput=-1)
+        self.browser.reload()
+        self.wait_running()
+        self.greeting()
+        self.main_window()
+        self.browser.key("Enter")
+        self.end(1)
+
+
+class LoadingOnAPhone(PageTest):
+    """On a phone and a slow network: the page says that the game loads in letters a phone's
+    reader can read, and shows how far the load has got."""
+
+    def before_opening(self):
+        self.browser.phone(*PHONE)
+        self.browser.call("Network.emulateNetworkConditions", offline=False, latency=100,
+                          downloadThroughput=25_000, uploadThroughput=25_000)
+
+    def test_the_status_is_readable_and_the_load_shows_its_progress(self):
+        seen, sizes = [], set()
+
+        def loaded():
+            state, position, size = self.browser.evaluate(
+                "[document.body.dataset.game, document.getElementById('progress').position, "
+                "parseFloat(getComputedStyle(document.getElementById('status-text')).fontSize)"
+                " * visualViewport.scale]")
+            if state == "loading":
+                seen.append(position)
+                sizes.add(size)
+            return state == "running"
+        wait_for(loaded, timeout=90, what="the game to start")
+        self.assertGreaterEqual(min(sizes), READABLE_ON_A_PHONE)
+        parts = [position for position in seen if 0 < position < 1]
+        self.assertGreater(len(set(parts)), 1, f"the progress seen: {seen}")
+        self.assertEqual(parts, sorted(parts))
+        self.wait_box("zahrajem")
+
+
+class FailedLoad(PageTest):
+    """A load that fails says why in Czech, and tries again when the player asks: the page's
+    script or its module lost on the way."""
+
+    def before_opening(self):
+        # From the network each time, which the page's worker would otherwise answer for.
+        self.browser.call("Network.setBypassServiceWorker", bypass=True)
+
+    def test_a_failed_load_says_why_and_a_retry_plays(self):
+        for lost in ("Project1.js", "Project1.wasm"):
+            with self.subTest(lost=lost):
+                self.browser.call("Network.setBlockedURLs", urls=[f"*/{lost}"])
+                self.browser.open(self.server.url + "Project1.html")
+                wait_for(lambda: self.state() == "failed", timeout=30, what="the load to fail")
+                text, button = self.status()
+                self.assertIn("Hru se nepodařilo spustit", text)
+                self.assertIn("připojení k internetu", text)
+                self.assertEqual(button, "Zkusit znovu")
+                self.assertEqual(self.browser.evaluate("document.activeElement.id"), "again")
+                self.browser.call("Network.setBlockedURLs", urls=[])
+                self.click_on("#again")
+                self.wait_running()
+                self.wait_box("zahrajem")
+        self.main_window()
+        self.browser.key("Enter")
+        self.end(1)
+
+
 class WithoutWebGL(PageTest):
     """A browser that gives no WebGL plays the game all the same: the page draws nothing
     itself."""
@@ -587,7 +811,7 @@ class FailingHandlers(PageTest):
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="faulty-page-")
         shutil.copytree(PAGE_FOLDER, cls.folder, dirs_exist_ok=True,
-                        ignore=shutil.ignore_patterns("*.js", "*.wasm", "CMake*", "tests"))
+                        ignore=shutil.ignore_patterns("Project1.js", "*.wasm", "CMake*", "tests"))
         for name in ("Project1.js", "Project1.wasm"):
             shutil.copy(os.path.join(FAULTY_FOLDER, name), cls.folder)
         cls.server = PageServer(cls.folder)
