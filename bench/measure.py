@@ -1,7 +1,6 @@
 """Start-up, peak memory and click cost, measured side by side, and the page's weight and time
 to the greeting in the browser beside a static page's; see bench/run."""
 import argparse
-import functools
 import gzip
 import http.server
 import os
@@ -14,7 +13,7 @@ import time
 
 import brotli
 
-from browser import Browser, PageServer
+from browser import Browser, PageServer, StaticHost
 from engines import Firefox, WebKit
 from xsession import XSession
 
@@ -116,10 +115,10 @@ def wine_start_up():
 
 
 # The files a first visit to the page fetches, as Chromium fetches them: the page, its style
-# sheet, script and program, the fonts it preloads, its icon, and its manifest with the icon that
-# names. The service worker and the large icon only the worker fetches, once the page has
-# registered it: served, not counted.
-PAGE_FILES = ["Project1.html", "Project1.css", "Project1.js", "Project1.wasm",
+# sheet, its start script, the game's script and program, the fonts it preloads, its icon, and
+# its manifest with the icon that names. The service worker and the large icon only the worker
+# fetches, once the page has registered it: served, not counted.
+PAGE_FILES = ["Project1.html", "Project1.css", "Project1.start.js", "Project1.js", "Project1.wasm",
               "fonts/DejaVuSansCondensed.woff2", "fonts/DejaVuSansCondensed-Bold.woff2",
               "fonts/ComicNeue-Italic.woff2", "MAINICON.png", "Project1.webmanifest",
               "MAINICON-192.png"]
@@ -141,7 +140,7 @@ POLL_SECONDS = 0.01
 NETWORKS = {"fast 4G": (9e6, 1.5e6, 170), "slow 4G": (1.6e6, 0.75e6, 560)}
 
 
-class PrecompressedFiles(http.server.SimpleHTTPRequestHandler):
+class PrecompressedFiles(StaticHost):
     """A static host's way with files compressed beforehand: file.gz in place of file, marked as
     gzip, to a browser that accepts gzip; any other file as it is."""
 
@@ -161,9 +160,6 @@ class PrecompressedFiles(http.server.SimpleHTTPRequestHandler):
         self.end_headers()
         return data
 
-    def log_message(self, *args):
-        pass
-
 
 class _ThreadingServer(http.server.ThreadingHTTPServer):
     def handle_error(self, request, client_address):
@@ -176,11 +172,8 @@ class PrecompressedServer(PageServer):
     would be measured wrong."""
 
     def __init__(self, folder):
-        handler = functools.partial(PrecompressedFiles, directory=folder)
-        self.httpd = _ThreadingServer(("127.0.0.1", 0), handler)
+        super().__init__(folder, host=PrecompressedFiles, server=_ThreadingServer)
         self.httpd.missing = self.missing = set()
-        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
 
 # Each engine's navigation handed back at once: the page's own clock times the greeting, so the

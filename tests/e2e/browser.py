@@ -20,7 +20,9 @@ from PIL import Image
 from support import own_home, wait_for
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+class StaticHost(http.server.SimpleHTTPRequestHandler):
+    """Files of a folder, as a static host serves them, quietly."""
+
     # What a host adds to every answer, and the addresses it answers with a redirect instead
     # (to where) or serves another file of the folder at (which).
     headers_to_add = {}
@@ -52,18 +54,21 @@ class PageServer:
     headers added to every answer, redirects from some paths to others, and aliases that serve
     a file of the folder at another path."""
 
-    def __init__(self, folder, headers=None, redirects=None, aliases=None):
-        host = type("Host", (_QuietHandler,), {"headers_to_add": headers or {},
-                                               "redirects": redirects or {},
-                                               "aliases": aliases or {}})
-        handler = functools.partial(host, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    def __init__(self, folder, headers=None, redirects=None, aliases=None, host=StaticHost,
+                 server=http.server.ThreadingHTTPServer):
+        """host: the handler of each request, a StaticHost; server: the server class."""
+        host = type("Host", (host,), {"headers_to_add": headers or {},
+                                      "redirects": redirects or {}, "aliases": aliases or {}})
+        self.httpd = server(("127.0.0.1", 0), functools.partial(host, directory=folder))
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        """Stops serving, for good; once is enough, twice does no harm."""
+        if self.httpd:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+            self.httpd = None
 
 
 # Keys as the DevTools protocol types them: key, code, Windows key code and the text typed.

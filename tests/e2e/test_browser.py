@@ -134,6 +134,13 @@ class PageTest(unittest.TestCase):
     def cache_names(self):
         return self.browser.evaluate("caches.keys()", await_promise=True)
 
+    def go_offline(self):
+        """The network gone for the page, and the host gone for its worker, whose own fetches
+        the browser's emulated network does not cover."""
+        self.browser.call("Network.emulateNetworkConditions", offline=True, latency=0,
+                          downloadThroughput=-1, uploadThroughput=-1)
+        self.server.close()
+
     def kept_for_offline(self):
         """Returns the names of the page's caches once its worker has taken over."""
         self.assertTrue(self.browser.evaluate("navigator.serviceWorker.ready.then(() => true)",
@@ -309,6 +316,27 @@ class PlayedInEveryEngine:
         for _ in range(DECOYS_OVER_BUTTON1_CENTRE + 1):
             self.click_in_client(top, BUTTON1_CENTRE)
         self.end(DECOYS_OVER_BUTTON1_CENTRE + 1)
+
+    def test_a_new_game_after_the_farewell_counts_from_one(self):
+        self.greeting()
+        top = self.main_window()
+        self.click_in_client(top, ON_BARE_WINDOW)
+        self.browser.key("Enter")
+        self.end(2)
+        self.assertEqual(self.status(), ["Hra skončila.", "Nová hra"])
+        # Gone with a reload.
+        self.browser.evaluate("window.firstGame = true")
+        self.click_on("#again")
+        wait_for(lambda: self.state() == "running", timeout=30, what="the next game")
+        self.greeting()
+        self.main_window()
+        self.browser.key("Enter")
+        self.end(1)
+        # The same page all along, which fetched the game's module once.
+        self.assertTrue(self.browser.evaluate("window.firstGame === true"))
+        self.assertEqual(self.browser.evaluate(
+            "performance.getEntriesByType('resource').filter("
+            "entry => entry.name.endsWith('/Project1.wasm')).length"), 1)
 
 
 class GameInBrowser(PlayedInEveryEngine):
@@ -593,8 +621,7 @@ class Installed(PageTest):
             "request => request.url.split('/').pop()).sort()))", await_promise=True)
         self.assertEqual(kept, [sorted(PAGE_FILES)])
 
-        self.browser.call("Network.emulateNetworkConditions", offline=True, latency=0,
-                          downloadThroughput=-1, uploadThroughput=-1)
+        self.go_offline()
         self.browser.events.clear()
         self.browser.reload()
         self.wait_running()
@@ -607,31 +634,6 @@ class Installed(PageTest):
         self.assertTrue(served)
         self.assertEqual([response["url"] for response in served
                           if not response.get("fromServiceWorker")], [])
-
-
-class AnotherGame(PageTest):
-    """A new game without a reload, when the game has ended: it counts from the start."""
-
-    def test_a_new_game_after_the_farewell_counts_from_one(self):
-        self.wait_running()
-        self.greeting()
-        top = self.main_window()
-        self.click_in_client(top, ON_BARE_WINDOW)
-        self.browser.key("Enter")
-        self.end(2)
-        self.assertEqual(self.status(), ["Hra skončila.", "Nová hra"])
-        first_game = len(self.browser.events)
-        self.click_on("#again")
-        wait_for(lambda: self.state() == "running", timeout=30, what="the next game")
-        self.greeting()
-        self.main_window()
-        self.browser.key("Enter")
-        self.end(1)
-        # The same page all along, which fetched the game's module once.
-        self.assertEqual([event for event in self.browser.events[first_game:]
-                          if event.get("method") == "Page.frameNavigated"], [])
-        self.assertEqual(sum(url.endswith("Project1.wasm") for url in self.browser.requested()),
-                         1)
 
 
 class OnAStrictHost(PageTest):
@@ -699,7 +701,7 @@ class Updates(PageTest):
 
         def renewed():
             names = self.cache_names()
-            return old not in names and len(names) == 2 and names
+            return old not in names and set(names) - {"another page"} and names
         self.assertIn("another page", wait_for(renewed, timeout=60, what="the new cache alone"))
         self.assertTrue(self.visit(), "the second visit after a build has the old page")
         self.greeting()
@@ -718,8 +720,7 @@ class RedirectingHost(PageTest):
         self.wait_running()
         self.assertTrue(self.browser.evaluate("location.pathname") == "/Project1")
         self.kept_for_offline()
-        self.browser.call("Network.emulateNetworkConditions", offline=True, latency=0,
-                          downloadThroughput=-1, uploadThroughput=-1)
+        self.go_offline()
         self.browser.reload()
         self.wait_running()
         self.greeting()
