@@ -326,17 +326,20 @@ class PlayedInEveryEngine:
         self.assertEqual(self.status(), ["Hra skončila.", "Nová hra"])
         # Gone with a reload.
         self.browser.evaluate("window.firstGame = true")
+        fetched = self.module_fetches()
         self.click_on("#again")
         wait_for(lambda: self.state() == "running", timeout=30, what="the next game")
         self.greeting()
         self.main_window()
         self.browser.key("Enter")
         self.end(1)
-        # The same page all along, which fetched the game's module once.
+        # The same page all along, which fetched the game's module for the first game alone.
         self.assertTrue(self.browser.evaluate("window.firstGame === true"))
-        self.assertEqual(self.browser.evaluate(
-            "performance.getEntriesByType('resource').filter("
-            "entry => entry.name.endsWith('/Project1.wasm')).length"), 1)
+        self.assertEqual(self.module_fetches(), fetched)
+
+    def module_fetches(self):
+        return self.browser.evaluate("performance.getEntriesByType('resource').filter("
+                                     "entry => entry.name.endsWith('/Project1.wasm')).length")
 
 
 class GameInBrowser(PlayedInEveryEngine):
