@@ -116,13 +116,14 @@ def wine_start_up():
 
 # The files a first visit to the page fetches, as Chromium fetches them: the page, its style
 # sheet, its start script, the game's script and program, the fonts it preloads, its icon, and
-# its manifest with the icon that names. The service worker and the large icon only the worker
-# fetches, once the page has registered it: served, not counted.
+# its manifest with the icon that names. Served, not counted: the service worker and the large
+# icon, which only the worker fetches once the page has registered it, and the touch icon, which
+# only some engines fetch, for a home screen.
 PAGE_FILES = ["Project1.html", "Project1.css", "Project1.start.js", "Project1.js", "Project1.wasm",
               "fonts/DejaVuSansCondensed.woff2", "fonts/DejaVuSansCondensed-Bold.woff2",
               "fonts/ComicNeue-Italic.woff2", "MAINICON.png", "Project1.webmanifest",
               "MAINICON-192.png"]
-WORKER_FILES = ["Project1.sw.js", "MAINICON-512.png"]
+UNCOUNTED_FILES = ["Project1.sw.js", "MAINICON-512.png", "MAINICON-180.png"]
 PAGES = {"Project1": "Project1.html", "static page": "static-greeting.html"}
 # When each page's greeting is up, by the page's own clock: milliseconds since its navigation
 # began. The game opens its box once its program runs, after the document is parsed, so it is
@@ -212,7 +213,7 @@ def page_site(web_build, folder):
     served raw, with gzip -9 and with brotli at quality 11. A file that compression makes no
     smaller (the fonts, the icons: compressed already) is served as it is."""
     sizes = {}
-    for path in PAGE_FILES + WORKER_FILES + [PAGES["static page"]]:
+    for path in PAGE_FILES + UNCOUNTED_FILES + [PAGES["static page"]]:
         source = f"bench/{path}" if path == PAGES["static page"] else f"{web_build}/{path}"
         target = os.path.join(folder, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -310,7 +311,7 @@ def web_lines(web_build, web_runs):
         "|---|---|---|---|",
     ]
     lines += [f"| {path} | {kb(path)} |" for path in PAGE_FILES]
-    lines += [f"| {path} (the worker's, not counted) | {kb(path)} |" for path in WORKER_FILES]
+    lines += [f"| {path} (not counted) | {kb(path)} |" for path in UNCOUNTED_FILES]
     lines += [
         "",
         "From the start of the navigation to the greeting up, by the page's own clock: "
