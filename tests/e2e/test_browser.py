@@ -223,7 +223,7 @@ class PageTest(unittest.TestCase):
     def main_window_client_top(self):
         """The main window fills the viewport under the caption bar the page draws for it: the
         caption colour runs across the top, the window's own colour reaches the far corner.
-        Returns the client area's top in CSS pixels."""
+        Returns the client area's top in the game's pixels."""
         def drawn():
             scale = self.scale
             shot = self.browser.screenshot()
@@ -236,10 +236,11 @@ class PageTest(unittest.TestCase):
             if (caption == client or shot.getpixel((2, near_top)) != caption
                     or shot.getpixel((int(width - 60 * scale), near_top)) != caption):
                 return None
-            for y in range(height // 4):
-                if shot.getpixel((width // 2, y)) == client:
-                    return round(y / scale)
-            return None
+            # Where the client area begins the page knows best: what is drawn below the caption
+            # depends on which of the pile's buttons are left.
+            top = self.browser.evaluate(
+                "document.querySelector('.form.maximized .client').getBoundingClientRect().top")
+            return round(top / self.game_scale)
         return wait_for(drawn, timeout=30, what="the maximized main window")
 
     def red_in_label(self, top):
