@@ -615,8 +615,7 @@ class Installed(PageTest):
 
     def test_installable_then_a_reload_offline_plays(self):
         self.wait_running()
-        self.assertTrue(self.browser.evaluate(
-            "navigator.serviceWorker.ready.then(() => true)", await_promise=True))
+        self.kept_for_offline()
         self.assertEqual(self.browser.call("Page.getInstallabilityErrors")["installabilityErrors"],
                          [])
         kept = self.browser.evaluate(
