@@ -5,12 +5,13 @@
 build_packages=(g++ cmake ninja-build pkg-config python3 qt6-base-dev libxcb1-dev locales)
 # The fonts the form's fonts are matched to.
 font_packages=(fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue)
-# Real-X and accessibility tests, under each window manager the tests cover, the Debian package
-# build with its checker, and the formatting check; the toolkit's platform interface, through
-# which the widget tests touch the screen as a system does.
+# Real-X and accessibility tests, under each window manager the tests cover (fvwm 2 and fvwm3 are
+# two packages and two programs), the Debian package build with its checker, and the formatting
+# check; the toolkit's platform interface, through which the widget tests touch the screen as a
+# system does.
 test_packages=(qt6-base-private-dev xvfb openbox metacity xfwm4 kwin-x11 marco
                mate-settings-daemon-common muffin cinnamon-settings-daemon fluxbox icewm pekwm fvwm
-               wmaker blackbox x11-xserver-utils xdotool x11-utils wmctrl weston mutter
+               fvwm3 wmaker blackbox x11-xserver-utils xdotool x11-utils wmctrl weston mutter
                kwin-wayland qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi strace
                python3-pil imagemagick desktop-file-utils appstream devscripts dpkg-dev
                build-essential debhelper lintian clang-format shellcheck)

@@ -7,8 +7,6 @@
 #include "WindowFrame.h"
 
 #include <QMouseEvent>
-#include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -17,9 +15,6 @@
 #include <utility>
 
 namespace {
-
-// How long a manager is given to restore a window by its own rules.
-constexpr int RestoreSettleMs = 1000;
 
 // The face a definition names for a form or control, if it names one; the size comes from its
 // height once the definition is loaded, and anything not named from the parent.
@@ -156,26 +151,23 @@ void FormWidget::PlaceInFrame()
     setWindowState(state);
     m_frameToldBeforeMap = frame.has_value();
     if (isMaximized())
-        WindowFrame::ShowMaximized(*this, [this] { PlaceOnRestore(); });
+        WindowFrame::ShowMaximized(*this, [this](QMargins known) { PlaceOnRestore(known); });
     else if (!frame)
         WindowFrame::FrameKnown(windowHandle(), this,
                                 [this](QMargins known) { FillDesignedBounds(known); });
 }
 
-// Once the manager has restored the window as it would. One that was told the frame restores it
-// right, and a geometry asked for while it does may be taken wrong (openbox): the window is put
-// right only where the frame was learnt after mapping, or where the manager left it maximized in
-// all but name (IceWM).
-void FormWidget::PlaceOnRestore()
+// Once the manager has restored the window as it would, with the frame the restored window has.
+// One that was told the frame before mapping restores the window to where it was put then, and a
+// player may have moved it since: it is put right where the manager gave it another size (left
+// it maximized in all but name, as IceWM does, or framed it anew after placing it), or where the
+// frame was learnt only after mapping.
+void FormWidget::PlaceOnRestore(QMargins frame)
 {
-    QTimer::singleShot(RestoreSettleMs, this, [this] {
-        WindowFrame::FrameKnown(windowHandle(), this, [this](QMargins known) {
-            const QRect outer = geometry().marginsAdded(known);
-            const bool leftMaximized = screen() && outer.contains(screen()->availableGeometry());
-            if (outer != m_designedBounds && (leftMaximized || !m_frameToldBeforeMap))
-                FillDesignedBounds(known);
-        });
-    });
+    const QRect outer = geometry().marginsAdded(frame);
+    if (outer.size() != m_designedBounds.size() ||
+        (!m_frameToldBeforeMap && outer != m_designedBounds))
+        FillDesignedBounds(frame);
 }
 
 void FormWidget::FillDesignedBounds(QMargins frame)

@@ -137,7 +137,7 @@ protected:
 private:
     void ScaleChildren(int numerator, int denominator);
     void PlaceInFrame();
-    void PlaceOnRestore();
+    void PlaceOnRestore(QMargins frame);
     void FillDesignedBounds(QMargins frame);
 
     TForm &m_form;

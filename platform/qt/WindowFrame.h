@@ -38,13 +38,15 @@ bool BoxDrawsCaption();
 // the frame lands where the client was put in it.
 void Place(QWidget &window, const QRect &client, QMargins frame);
 
-// Calls known, once, with the frame around window as soon as the manager has published it, at
-// once if it has already; never after context is gone.
+// Calls known with the frame around window as soon as the manager has published it, at once if
+// it has already, and again whenever the manager gives the window another frame; never after
+// context is gone.
 void FrameKnown(QWindow *window, QObject *context, std::function<void(QMargins)> known);
 
 // Sees to it that the created top-level window, about to be shown maximized, is: where no manager
-// maximizes it, it fills the work area itself. Calls restored, once, the first time the window
-// is restored after that; never after the window is gone.
-void ShowMaximized(QWidget &window, std::function<void()> restored);
+// maximizes it, it fills the work area itself. Calls restored with the frame the window then has
+// each time it is restored, once the manager has settled, and again whenever the manager gives
+// the restored window another frame; never after the window is gone.
+void ShowMaximized(QWidget &window, std::function<void(QMargins)> restored);
 
 } // namespace WindowFrame

@@ -2,6 +2,7 @@
 
 #include "WindowFrame.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -29,23 +30,23 @@ inline void Place(QWidget &window, const QRect &client)
     window.windowHandle()->setGeometry(client);
 }
 
+// How long a manager is given to settle after a change to a window, before what it has made of
+// the window is read.
+constexpr int SettleMs = 1000;
+
 // Where the toolkit learns every change of a window's state from the platform.
-inline void WatchFirstRestore(QWidget &window, std::function<void()> restored)
+inline void WatchRestores(QWidget &window, std::function<void(QMargins)> restored)
 {
-    auto watch = std::make_shared<QMetaObject::Connection>();
     auto maximized = std::make_shared<bool>(window.isMaximized());
-    *watch =
-        QObject::connect(window.windowHandle(), &QWindow::windowStateChanged, &window,
-                         [watch, maximized, restored = std::move(restored)](Qt::WindowState state) {
-                             if (*maximized && state == Qt::WindowNoState) {
-                                 // Kept past the disconnection, which destroys this lambda.
-                                 const std::function<void()> call = restored;
-                                 QObject::disconnect(*watch);
-                                 call();
-                                 return;
-                             }
-                             *maximized = state == Qt::WindowMaximized;
-                         });
+    QObject::connect(window.windowHandle(), &QWindow::windowStateChanged, &window,
+                     [&window, maximized, restored = std::move(restored)](Qt::WindowState state) {
+                         if (*maximized && state == Qt::WindowNoState) {
+                             QTimer::singleShot(SettleMs, &window, [&window, restored] {
+                                 restored(Frame(window.windowHandle()));
+                             });
+                         }
+                         *maximized = state == Qt::WindowMaximized;
+                     });
 }
 
 } // namespace WindowFrame::Toolkit

@@ -54,7 +54,7 @@ void WindowFrame::FrameKnown(QWindow *window, QObject *, std::function<void(QMar
     known(ExpectedFrame(window).value_or(QMargins()));
 }
 
-void WindowFrame::ShowMaximized(QWidget &window, std::function<void()> restored)
+void WindowFrame::ShowMaximized(QWidget &window, std::function<void(QMargins)> restored)
 {
-    Toolkit::WatchFirstRestore(window, std::move(restored));
+    Toolkit::WatchRestores(window, std::move(restored));
 }

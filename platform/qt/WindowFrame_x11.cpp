@@ -26,9 +26,6 @@ namespace {
 // the window is mapped.
 constexpr int AnswerTimeoutMs = 1000;
 constexpr int PollIntervalMs = 2;
-// How long a manager is given to settle after each change to a window shown maximized, before
-// what it has made of the window is read.
-constexpr int MaximizeSettleMs = 1000;
 
 struct FreeDeleter
 {
@@ -169,6 +166,131 @@ bool Mapped(xcb_connection_t *connection, xcb_window_t window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+
+// The frame around a window as the manager has made it: as it publishes it, where it does, else
+// as the window tree shows it once the window is mapped. Nothing while it is not yet known.
+std::optional<QMargins> CurrentFrame(xcb_connection_t *connection, xcb_window_t window,
+                                     bool published)
+{
+    if (published)
+        return PublishedFrame(connection, window);
+    return Mapped(connection, window) ? FrameInTree(connection, window) : std::nullopt;
+}
+
+// What the manager does to one window, as Qt's event reader passes the window's events by here,
+// and a look at the window once the manager has had the time to settle after them: the window's
+// events are read late while the machine is busy, so a look reads what holds then.
+class WindowWatch : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    WindowWatch(xcb_window_t window, QObject *context)
+        : QObject(context), m_window(window),
+          m_published(Supported(Connection(), "_NET_FRAME_EXTENTS")),
+          m_extents(Atom(Connection(), "_NET_FRAME_EXTENTS"))
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~WindowWatch() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & ~0x80) {
+        case XCB_MAP_NOTIFY:
+            if (static_cast<const xcb_map_notify_event_t *>(message)->window == m_window) {
+                m_mapped = true;
+                Changed(XCB_ATOM_NONE);
+            }
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            if (static_cast<const xcb_configure_notify_event_t *>(message)->window == m_window)
+                Changed(XCB_ATOM_NONE);
+            break;
+        // A deleted property, too, which the toolkit does not take for a change.
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
+            if (change->window == m_window)
+                Changed(change->atom);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+protected:
+    // The window was mapped or moved (property: none), or one of its properties changed.
+    virtual void Changed(xcb_atom_t property) = 0;
+    virtual void Look() {}
+
+    void LookSoon()
+    {
+        if (!m_lookPending) {
+            m_lookPending = true;
+            QTimer::singleShot(WindowFrame::Toolkit::SettleMs, this, [this] {
+                m_lookPending = false;
+                Look();
+            });
+        }
+    }
+
+    std::optional<QMargins> Frame() const
+    {
+        return CurrentFrame(Connection(), m_window, m_published);
+    }
+
+    const xcb_window_t m_window;
+    // Whether the manager publishes frames; where it does not, the window tree shows them.
+    const bool m_published;
+    const xcb_atom_t m_extents;
+    bool m_mapped = false;
+
+private:
+    bool m_lookPending = false;
+};
+
+// Where a manager puts a mapped window's frame elsewhere than it was asked to, at the size asked
+// (fvwm3 takes the frame's place for the client's when a window is moved and resized at once),
+// the window is moved by the difference, once, when the manager has settled. Not where the frame
+// has changed meanwhile: whoever placed the window by the old one places it again.
+class PlaceCheck : public WindowWatch
+{
+public:
+    PlaceCheck(QWidget &window, const QRect &client, QMargins frame)
+        : WindowWatch(static_cast<xcb_window_t>(window.winId()), &window), m_widget(window),
+          m_client(client), m_frame(frame)
+    {
+        setObjectName(QStringLiteral("PlaceCheck"));
+        LookSoon();
+    }
+
+protected:
+    void Changed(xcb_atom_t property) override
+    {
+        if (property == XCB_ATOM_NONE)
+            LookSoon();
+    }
+
+    void Look() override
+    {
+        const QRect landed = m_widget.geometry();
+        if (Frame() == m_frame && landed.size() == m_client.size() &&
+            landed.topLeft() != m_client.topLeft()) {
+            const QPoint asked = m_client.topLeft() - QPoint(m_frame.left(), m_frame.top());
+            m_widget.windowHandle()->setFramePosition(asked - (landed.topLeft() - m_client.topLeft()));
+        }
+        deleteLater();
+    }
+
+private:
+    QWidget &m_widget;
+    const QRect m_client;
+    const QMargins m_frame;
+};
+
 } // namespace
 
 Qt::WindowFlags WindowFrame::BoxFlags()
@@ -192,7 +314,8 @@ bool WindowFrame::ManagerPresent()
 // asked to, with the gravity that says so. One that publishes none may place a frame, not its
 // client, there once it is mapped, whatever the window's gravity says; and a mapped window's
 // client may be put off by the frame's border. Asked for the frame's position with the gravity
-// that says so, every manager puts the frame there.
+// that says so, nearly every manager puts the frame there; where one does not, the window is
+// moved by what it did.
 void WindowFrame::Place(QWidget &window, const QRect &client, QMargins frame)
 {
     Toolkit::Place(window, client);
@@ -204,6 +327,12 @@ void WindowFrame::Place(QWidget &window, const QRect &client, QMargins frame)
     if (window.isVisible() || !Supported(connection, "_NET_FRAME_EXTENTS"))
         window.windowHandle()->setFramePosition(client.topLeft() -
                                                 QPoint(frame.left(), frame.top()));
+    if (window.isVisible()) {
+        // The latest placement is the one to check.
+        const QString name = QStringLiteral("PlaceCheck");
+        qDeleteAll(window.findChildren<QObject *>(name, Qt::FindDirectChildrenOnly));
+        new PlaceCheck(window, client, frame);
+    }
 }
 
 std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
@@ -255,80 +384,40 @@ std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
 
 namespace {
 
-// Waits for the manager to publish a window's frame, as a change of the window's property that
-// Qt's event reader passes by here. A manager that publishes none has framed the window by the
-// time it maps it, or moves it in its frame, and the frame is read from the window tree then.
-class FrameWatch : public QObject, public QAbstractNativeEventFilter
+// Tells the frame the manager has put a window in, as soon as it has, and again whenever it gives
+// the window another one.
+class FrameWatch : public WindowWatch
 {
 public:
     FrameWatch(xcb_window_t window, QObject *context, std::function<void(QMargins)> known)
-        : QObject(context), m_window(window), m_extents(Atom(Connection(), "_NET_FRAME_EXTENTS")),
-          m_published(Supported(Connection(), "_NET_FRAME_EXTENTS")), m_known(std::move(known))
+        : WindowWatch(window, context), m_known(std::move(known))
     {
-        qApp->installNativeEventFilter(this);
     }
-    ~FrameWatch() override { qApp->removeNativeEventFilter(this); }
 
     // After the filter is in place, so that a frame published in between is not missed.
-    void CheckNow()
-    {
-        if (m_published) {
-            if (const std::optional<QMargins> frame = PublishedFrame(Connection(), m_window))
-                Tell(*frame);
-        } else if (Mapped(Connection(), m_window)) {
-            TellFromTree();
-        }
-    }
+    void CheckNow() { TellIfNew(); }
 
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+protected:
+    void Changed(xcb_atom_t property) override
     {
-        if (type != "xcb_generic_event_t" || m_told)
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        const uint8_t kind = event->response_type & ~0x80;
-        if (m_published && kind == XCB_PROPERTY_NOTIFY) {
-            const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
-            if (change->window == m_window && change->state == XCB_PROPERTY_NEW_VALUE &&
-                change->atom == m_extents) {
-                if (const std::optional<QMargins> frame = PublishedFrame(Connection(), m_window))
-                    Tell(*frame);
-            }
-        } else if (!m_published && kind == XCB_MAP_NOTIFY) {
-            if (static_cast<const xcb_map_notify_event_t *>(message)->window == m_window)
-                TellFromTree();
-        } else if (!m_published && kind == XCB_CONFIGURE_NOTIFY) {
-            if (static_cast<const xcb_configure_notify_event_t *>(message)->window == m_window &&
-                Mapped(Connection(), m_window))
-                TellFromTree();
-        }
-        return false;
+        if (m_published ? property == m_extents : property == XCB_ATOM_NONE)
+            TellIfNew();
     }
 
 private:
     // Outside the event reader: what is told may move the window.
-    void Tell(QMargins frame)
+    void TellIfNew()
     {
-        m_told = true;
+        const std::optional<QMargins> frame = Frame();
+        if (!frame || frame == m_told)
+            return;
+        m_told = frame;
         QMetaObject::invokeMethod(
-            this,
-            [this, frame] {
-                m_known(frame);
-                deleteLater();
-            },
-            Qt::QueuedConnection);
+            this, [this, frame] { m_known(*frame); }, Qt::QueuedConnection);
     }
 
-    void TellFromTree()
-    {
-        if (const std::optional<QMargins> frame = FrameInTree(Connection(), m_window))
-            Tell(*frame);
-    }
-
-    xcb_window_t m_window = 0;
-    xcb_atom_t m_extents = XCB_ATOM_NONE;
-    bool m_published = false;
     std::function<void(QMargins)> m_known;
-    bool m_told = false;
+    std::optional<QMargins> m_told;
 };
 
 } // namespace
@@ -361,138 +450,147 @@ QRect NativeWorkArea(const QScreen &screen)
     return QRect(origin + (area.topLeft() - origin) * ratio, area.size() * ratio);
 }
 
-// Follows what the manager makes of a window shown maximized: from its word on the window
-// (_NET_WM_STATE) where it gives one, from where it puts the window's frame where it never does.
-// The window's events are read late while it is busy, so each look is taken once the manager has
-// had the time to settle, and reads what holds then. A manager that maximizes the window one way
-// only is asked again; where it still does, the window fills the work area itself, as with no
-// manager.
-class MaximizeWatch : public QObject, public QAbstractNativeEventFilter
+// Follows what the manager makes of a window shown maximized, for as long as the window lives:
+// from its word on the window (_NET_WM_STATE) where it gives one, from where it puts the window's
+// frame where it never does. A manager that leaves the window unmaximized, one way or both, before
+// it has ever maximized it, is asked again; where it still does, the window fills the work area
+// itself, as with no manager. A window that was maximized and is no longer has been restored.
+class MaximizeWatch : public WindowWatch
 {
 public:
-    MaximizeWatch(QWidget &window, std::function<void()> restored)
-        : QObject(&window), m_window(window), m_id(static_cast<xcb_window_t>(window.winId())),
+    MaximizeWatch(QWidget &window, std::function<void(QMargins)> restored)
+        : WindowWatch(static_cast<xcb_window_t>(window.winId()), &window), m_widget(window),
           m_state(Atom(Connection(), "_NET_WM_STATE")),
           m_horizontal(Atom(Connection(), "_NET_WM_STATE_MAXIMIZED_HORZ")),
           m_vertical(Atom(Connection(), "_NET_WM_STATE_MAXIMIZED_VERT")),
           m_restored(std::move(restored))
     {
-        qApp->installNativeEventFilter(this);
     }
-    ~MaximizeWatch() override { qApp->removeNativeEventFilter(this); }
 
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+protected:
+    void Changed(xcb_atom_t property) override
     {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        switch (event->response_type & ~0x80) {
-        case XCB_MAP_NOTIFY:
-            if (static_cast<const xcb_map_notify_event_t *>(message)->window == m_id) {
-                m_mapped = true;
-                LookSoon();
-            }
-            break;
-        // A deleted state, too, which the toolkit does not take for a change.
-        case XCB_PROPERTY_NOTIFY: {
-            const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
-            if (change->window == m_id && change->atom == m_state)
-                LookSoon();
-            break;
+        if (!m_mapped ||
+            (property != XCB_ATOM_NONE && property != m_state && property != m_extents))
+            return;
+        // Seen at once, not only once settled: a player may restore the window before then.
+        if (Now().Maximized())
+            m_everMaximized = true;
+        LookSoon();
+    }
+
+    void Look() override
+    {
+        const State now = Now();
+        if (now.Maximized()) {
+            // By the manager or by the window itself; kept filling the work area in whatever
+            // frame it is given.
+            m_everMaximized = true;
+            m_restoredIn.reset();
+            if (now.Ways == 2)
+                m_filledBySelf = false;
+            else if (m_filledBySelf && now.Frame != m_filledIn)
+                FillWorkArea(now.Frame);
+            return;
         }
-        case XCB_CONFIGURE_NOTIFY:
-            if (static_cast<const xcb_configure_notify_event_t *>(message)->window == m_id)
-                LookSoon();
-            break;
-        default:
-            break;
+        if (now.Ways == 1 || !m_everMaximized) {
+            if (m_refused == 0)
+                AskAgain();
+            else if (m_refused == 1)
+                FillWorkArea(now.Frame);
+            ++m_refused;
+            return;
         }
-        return false;
+        // Restored, by the player or as the manager does it: placed by the frame it has now, and
+        // again by each new one.
+        m_filledBySelf = false;
+        const QMargins restoredIn = now.Frame.value_or(QMargins());
+        if (m_restoredIn != restoredIn) {
+            m_restoredIn = restoredIn;
+            m_restored(restoredIn);
+        }
     }
 
 private:
-    void LookSoon()
+    // What the manager says of the window, and has made of it.
+    struct State
     {
-        if (m_mapped && !m_lookPending) {
-            m_lookPending = true;
-            QTimer::singleShot(MaximizeSettleMs, this, &MaximizeWatch::Look);
+        // The ways it says the window is maximized in, where it says anything of its state.
+        std::optional<long> Ways;
+        std::optional<QMargins> Frame;
+        bool FillsWorkArea = false;
+        bool FilledBySelf = false;
+
+        // As the manager says, both ways; or as the window fills the work area where the manager
+        // says nothing of it, or the window fills it itself.
+        bool Maximized() const
+        {
+            return Ways == 2 || (Ways.value_or(0) == 0 && (!Ways || FilledBySelf) && FillsWorkArea);
         }
+    };
+
+    State Now() const
+    {
+        State now;
+        if (const std::optional<std::vector<uint32_t>> said =
+                PropertyIfAny(Connection(), m_window, m_state, XCB_ATOM_ATOM)) {
+            now.Ways = std::count(said->begin(), said->end(), m_horizontal) +
+                       std::count(said->begin(), said->end(), m_vertical);
+        }
+        now.Frame = Frame();
+        now.FillsWorkArea = FillsWorkArea(now.Frame);
+        now.FilledBySelf = m_filledBySelf;
+        return now;
     }
 
-    void Look()
+    bool FillsWorkArea(const std::optional<QMargins> &frame) const
     {
-        m_lookPending = false;
-        const std::optional<std::vector<uint32_t>> states =
-            PropertyIfAny(Connection(), m_id, m_state, XCB_ATOM_ATOM);
-        const std::vector<uint32_t> said = states.value_or(std::vector<uint32_t>());
-        const auto ways = std::count(said.begin(), said.end(), m_horizontal) +
-                          std::count(said.begin(), said.end(), m_vertical);
-        if (ways == 2 || (!states && FillsWorkArea()))
-            return;
-        if (ways == 1) {
-            if (m_halfSeen == 0)
-                AskAgain();
-            else if (m_halfSeen == 1)
-                FillWorkArea();
-            ++m_halfSeen;
-            return;
-        }
-        // It says the window is not maximized, or says nothing and has restored it.
-        qApp->removeNativeEventFilter(this);
-        m_restored();
-        deleteLater();
-    }
-
-    bool FillsWorkArea() const
-    {
-        xcb_connection_t *connection = Connection();
-        const std::optional<QRect> client = ClientBounds(connection, m_id);
-        const std::optional<QMargins> frame = Frame();
-        const QScreen *screen = m_window.screen();
+        const std::optional<QRect> client = ClientBounds(Connection(), m_window);
+        const QScreen *screen = m_widget.screen();
         return client && frame && screen &&
                client->marginsAdded(*frame).contains(NativeWorkArea(*screen));
-    }
-
-    std::optional<QMargins> Frame() const
-    {
-        const std::optional<QMargins> published = PublishedFrame(Connection(), m_id);
-        return published ? published : FrameInTree(Connection(), m_id);
     }
 
     void AskAgain()
     {
         constexpr uint32_t Add = 1;
         constexpr uint32_t FromAnApplication = 1;
-        AskManager(Connection(), m_id, m_state, {Add, m_horizontal, m_vertical, FromAnApplication});
+        AskManager(Connection(), m_window, m_state,
+                   {Add, m_horizontal, m_vertical, FromAnApplication});
         xcb_flush(Connection());
         LookSoon();
     }
 
-    void FillWorkArea()
+    void FillWorkArea(const std::optional<QMargins> &frame)
     {
-        const QMargins frame = Frame().value_or(QMargins());
-        if (const QScreen *screen = m_window.screen())
-            WindowFrame::Place(m_window, screen->availableGeometry() - frame, frame);
+        m_filledBySelf = true;
+        m_filledIn = frame.value_or(QMargins());
+        if (const QScreen *screen = m_widget.screen())
+            WindowFrame::Place(m_widget, screen->availableGeometry() - m_filledIn, m_filledIn);
+        LookSoon();
     }
 
-    QWidget &m_window;
-    xcb_window_t m_id = 0;
-    xcb_atom_t m_state = XCB_ATOM_NONE;
-    xcb_atom_t m_horizontal = XCB_ATOM_NONE;
-    xcb_atom_t m_vertical = XCB_ATOM_NONE;
-    std::function<void()> m_restored;
-    bool m_mapped = false;
-    bool m_lookPending = false;
-    // How often the manager was seen to have maximized the window one way only.
-    int m_halfSeen = 0;
+    QWidget &m_widget;
+    const xcb_atom_t m_state;
+    const xcb_atom_t m_horizontal;
+    const xcb_atom_t m_vertical;
+    std::function<void(QMargins)> m_restored;
+    bool m_everMaximized = false;
+    // How often the manager was seen to leave the window unmaximized where it was to be maximized.
+    int m_refused = 0;
+    // Where the window fills the work area itself, the frame it did so in.
+    bool m_filledBySelf = false;
+    QMargins m_filledIn;
+    // While the window is restored, the frame it was placed by.
+    std::optional<QMargins> m_restoredIn;
 };
 
 } // namespace
 
-void WindowFrame::ShowMaximized(QWidget &window, std::function<void()> restored)
+void WindowFrame::ShowMaximized(QWidget &window, std::function<void(QMargins)> restored)
 {
     if (!Connection()) {
-        Toolkit::WatchFirstRestore(window, std::move(restored));
+        Toolkit::WatchRestores(window, std::move(restored));
         return;
     }
     // With no manager to maximize the window, it covers the work area itself.

@@ -318,6 +318,10 @@ class Fvwm(UnderEachWindowManager, GameTestCase):
     WINDOW_MANAGER = "fvwm"
 
 
+class Fvwm3(UnderEachWindowManager, GameTestCase):
+    WINDOW_MANAGER = "fvwm3"
+
+
 class WindowMaker(UnderEachWindowManager, GameTestCase):
     WINDOW_MANAGER = "wmaker"
 

@@ -9,6 +9,8 @@ from support import own_home, wait_for
 
 
 # How each window manager is started on a private server; every one is waited for through EWMH.
+# Each by the name of its own program: a name that Debian makes an alternative (fvwm, once fvwm3
+# is installed too) starts whichever program has the highest priority.
 WINDOW_MANAGERS = {
     "openbox": (["openbox", "--sm-disable"], {}),
     "metacity": (["metacity", "--replace"], {}),
@@ -20,7 +22,8 @@ WINDOW_MANAGERS = {
     "fluxbox": (["fluxbox", "-rc", "{scratch}/fluxbox-init"], {}),
     "icewm": (["icewm"], {}),
     "pekwm": (["pekwm"], {}),
-    "fvwm": (["fvwm"], {}),
+    "fvwm": (["fvwm2"], {}),
+    "fvwm3": (["fvwm3"], {}),
     "wmaker": (["wmaker"], {}),
     "blackbox": (["blackbox"], {}),
 }
