@@ -3,6 +3,8 @@ import os
 import subprocess
 import tempfile
 
+from support import CONVERT
+
 
 def readings(shot):
     """The text in the picture file shot as scattered words (a message and its button apart),
@@ -10,12 +12,12 @@ def readings(shot):
     another reads right."""
     with tempfile.TemporaryDirectory() as scratch:
         gray = os.path.join(scratch, "gray.png")
-        subprocess.run(["convert", shot, "-colorspace", "Gray", gray], check=True)
+        subprocess.run([CONVERT, shot, "-colorspace", "Gray", gray], check=True)
         texts = []
         for enlarge in (["-resize", "300%", "-sharpen", "0x1"], ["-resize", "400%"],
                         ["-resize", "600%", "-threshold", "60%"]):
             big = os.path.join(scratch, "big.png")
-            subprocess.run(["convert", gray, *enlarge, big], check=True)
+            subprocess.run([CONVERT, gray, *enlarge, big], check=True)
             texts.append(subprocess.run(["tesseract", big, "stdout", "-l", "ces", "--psm", "11"],
                                         capture_output=True, text=True, check=True).stdout)
         return texts
@@ -26,7 +28,7 @@ def words(shot):
     the picture's pixels."""
     with tempfile.TemporaryDirectory() as scratch:
         big = os.path.join(scratch, "big.png")
-        subprocess.run(["convert", shot, "-colorspace", "Gray", "-resize", "300%", big],
+        subprocess.run([CONVERT, shot, "-colorspace", "Gray", "-resize", "300%", big],
                        check=True)
         table = subprocess.run(["tesseract", big, "stdout", "-l", "ces", "--psm", "11", "tsv"],
                                capture_output=True, text=True, check=True).stdout

@@ -8,6 +8,10 @@ import time
 # single clicks.
 DOUBLE_CLICK_INTERVAL = 0.4
 APART_FROM_A_DOUBLE_CLICK = DOUBLE_CLICK_INTERVAL + 0.2
+# ImageMagick's screenshot and converter by the names of their own programs: Debian makes "import"
+# and "convert" alternatives, which another ImageMagick installed beside it would take over.
+IMPORT = "import-im6.q16"
+CONVERT = "convert-im6.q16"
 
 
 def own_home(scratch):

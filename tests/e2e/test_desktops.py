@@ -15,7 +15,7 @@ from PIL import Image, ImageChops
 from test_game import BUTTON1, FAREWELL, GREETING, accessible_tree, find, wait_focus
 from test_game import setUpModule, tearDownModule  # noqa: F401
 from test_wayland import read_log
-from support import own_home, wait_for
+from support import IMPORT, own_home, wait_for
 from xsession import XSession
 
 GAME = os.environ.get("GAME", "build/app/Project1")
@@ -70,7 +70,7 @@ class NestedCompositor:
         def settled():
             path = os.path.join(self.scratch, f"output{len(looks)}.png")
             # Refused until the compositor has drawn its first frame.
-            if subprocess.run(["import", "-window", self.output, path], env=self.x.env,
+            if subprocess.run([IMPORT, "-window", self.output, path], env=self.x.env,
                               capture_output=True).returncode != 0:
                 return False
             looks.append(Image.open(path).convert("RGB"))

@@ -13,7 +13,7 @@ from PIL import Image
 from gi.repository import GLib
 
 from form import BUTTON1_CENTRE, DECOYS_OVER_BUTTON1_CENTRE
-from support import wait_for
+from support import IMPORT, wait_for
 from xsession import XSession
 
 GAME = os.environ.get("GAME", "build/app/Project1")
@@ -395,13 +395,13 @@ class HighDensity(unittest.TestCase):
             try:
                 box = session.wait_window("Project1")
                 game.wait_focus("push button", "OK")
-                session.x("import", "-window", str(box), f"{scratch}/box.png", check=True)
+                session.x(IMPORT, "-window", str(box), f"{scratch}/box.png", check=True)
                 session.key(box, "Return")
                 form = session.wait_window("Form1")
                 wait_for(lambda: "MAXIMIZED_HORZ" in session.prop(form, "_NET_WM_STATE"),
                          what="the main window to be maximized")
                 wait_for(lambda: game.showing_buttons() == 69, what="the buttons on screen")
-                session.x("import", "-window", str(form), f"{scratch}/form.png", check=True)
+                session.x(IMPORT, "-window", str(form), f"{scratch}/form.png", check=True)
             finally:
                 game.kill()
             scale = dpi / 96
