@@ -166,7 +166,6 @@ bool Mapped(xcb_connection_t *connection, xcb_window_t window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-
 // The frame around a window as the manager has made it: as it publishes it, where it does, else
 // as the window tree shows it once the window is mapped. Nothing while it is not yet known.
 std::optional<QMargins> CurrentFrame(xcb_connection_t *connection, xcb_window_t window,
@@ -280,7 +279,8 @@ protected:
         if (Frame() == m_frame && landed.size() == m_client.size() &&
             landed.topLeft() != m_client.topLeft()) {
             const QPoint asked = m_client.topLeft() - QPoint(m_frame.left(), m_frame.top());
-            m_widget.windowHandle()->setFramePosition(asked - (landed.topLeft() - m_client.topLeft()));
+            m_widget.windowHandle()->setFramePosition(asked -
+                                                      (landed.topLeft() - m_client.topLeft()));
         }
         deleteLater();
     }
@@ -525,7 +525,7 @@ private:
         // says nothing of it, or the window fills it itself.
         bool Maximized() const
         {
-            return Ways == 2 || (Ways.value_or(0) == 0 && (!Ways || FilledBySelf) && FillsWorkArea);
+            return Ways == 2 || ((!Ways || (Ways == 0 && FilledBySelf)) && FillsWorkArea);
         }
     };
 
