@@ -4,6 +4,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -133,6 +135,16 @@ LRESULT OnClose(TForm::Native &form, HWND window)
     return 0;
 }
 
+// The largest a window may be dragged to is no cap on its maximized size: where the window
+// manager draws a caption of its own above the system's frame (Wine), the default would leave the
+// bottom of the screen uncovered.
+LRESULT OnMinMaxInfo(MINMAXINFO &info)
+{
+    info.ptMaxTrackSize.x = std::max(info.ptMaxTrackSize.x, 2 * info.ptMaxSize.x);
+    info.ptMaxTrackSize.y = std::max(info.ptMaxTrackSize.y, 2 * info.ptMaxSize.y);
+    return 0;
+}
+
 LRESULT OnDpiChanged(TForm::Native &form, HWND window, WPARAM wParam, LPARAM lParam)
 {
     form.LayOut(HIWORD(wParam));
@@ -174,6 +186,8 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return OnActivate(form, window, wParam);
     case WM_CLOSE:
         return OnClose(form, window);
+    case WM_GETMINMAXINFO:
+        return OnMinMaxInfo(*reinterpret_cast<MINMAXINFO *>(lParam));
     case WM_DPICHANGED:
         return OnDpiChanged(form, window, wParam, lParam);
     case WM_NCDESTROY:

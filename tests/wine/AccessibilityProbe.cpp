@@ -102,12 +102,22 @@ void Print(IAccessible *object, int depth, HWND focus, int &line, int &focused)
         return;
     for (long i = 0; i < got; ++i) {
         VARIANT &child = children[static_cast<size_t>(i)];
-        if (child.vt == VT_DISPATCH && child.pdispVal) {
-            IAccessible *accessible = nullptr;
-            if (SUCCEEDED(child.pdispVal->QueryInterface(AccessibleInterface,
-                                                         reinterpret_cast<void **>(&accessible)))) {
-                Print(accessible, depth + 1, focus, line, focused);
-                accessible->Release();
+        // A child window comes as its window object, which tells nothing but its window under
+        // Wine: what it reads is its client object's.
+        IAccessible *accessible = nullptr;
+        if (child.vt == VT_DISPATCH && child.pdispVal &&
+            SUCCEEDED(child.pdispVal->QueryInterface(AccessibleInterface,
+                                                     reinterpret_cast<void **>(&accessible)))) {
+            HWND childWindow = nullptr;
+            WindowFromAccessibleObject(accessible, &childWindow);
+            accessible->Release();
+            IAccessible *client = nullptr;
+            if (childWindow &&
+                SUCCEEDED(AccessibleObjectFromWindow(childWindow, static_cast<DWORD>(OBJID_CLIENT),
+                                                     AccessibleInterface,
+                                                     reinterpret_cast<void **>(&client)))) {
+                Print(client, depth + 1, focus, line, focused);
+                client->Release();
             }
         }
         VariantClear(&child);
