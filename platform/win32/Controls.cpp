@@ -13,9 +13,9 @@ namespace {
 HWND Made(TControl::Native &native, TForm &owner, const wchar_t *windowClass, DWORD style)
 {
     TForm::Native &form = owner.Peer();
-    const HWND window = CreateWindowExW(0, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0,
-                                        0, 0, form.Window, nullptr, GetModuleHandleW(nullptr),
-                                        nullptr);
+    const HWND window =
+        CreateWindowExW(0, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, form.Window,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window)
         throw std::runtime_error("a control could not be made");
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -86,8 +86,7 @@ bool TakenByGroup(UINT message)
     return false;
 }
 
-LRESULT Dispatch(TControl::Native &native, HWND window, UINT message, WPARAM wParam,
-                 LPARAM lParam)
+LRESULT Dispatch(TControl::Native &native, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const bool group = native.Kind == TControlClass::RadioGroup && window == native.Window;
     switch (message) {
@@ -171,8 +170,8 @@ void FitLabel(TControl::Native &label)
     GetWindowTextW(label.Window, text.data(), length + 1);
     text.resize(static_cast<size_t>(length));
     const HDC dc = GetDC(label.Window);
-    const HGDIOBJ previous = SelectObject(
-        dc, reinterpret_cast<HFONT>(SendMessageW(label.Window, WM_GETFONT, 0, 0)));
+    const HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label.Window, WM_GETFONT, 0, 0)));
     RECT size = {};
     DrawTextW(dc, text.c_str(), length, &size, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, previous);
@@ -261,8 +260,8 @@ void TRadioGroup::SetItems(const std::vector<String> &items)
         // focus for it.
         const DWORD first = m_native->Items.empty() ? WS_GROUP | WS_TABSTOP : 0;
         const HWND item = CreateWindowExW(
-            0, L"BUTTON", Wide(text).c_str(), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first,
-            0, 0, 0, 0, m_native->Window, nullptr, GetModuleHandleW(nullptr), nullptr);
+            0, L"BUTTON", Wide(text).c_str(), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first, 0,
+            0, 0, 0, m_native->Window, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!item)
             throw std::runtime_error("a radio item could not be made");
         SetWindowSubclass(item, ControlProc, 0, reinterpret_cast<DWORD_PTR>(m_native));

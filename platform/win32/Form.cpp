@@ -83,7 +83,8 @@ LRESULT OnPress(TForm::Native &form, HWND window, bool doubleClick)
     const DWORD at = GetMessagePos();
     const bool afterSurfacePress =
         form.SurfacePressed && time - form.SurfacePressTime <= GetDoubleClickTime() &&
-        std::abs(GET_X_LPARAM(at) - form.SurfacePressAt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+        std::abs(GET_X_LPARAM(at) - form.SurfacePressAt.x) <=
+            GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
         std::abs(GET_Y_LPARAM(at) - form.SurfacePressAt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     form.SurfacePressed = false;
     form.Pressed = !doubleClick && !afterSurfacePress;
@@ -117,8 +118,8 @@ LRESULT OnActivate(TForm::Native &form, HWND window, WPARAM wParam)
     }
     if (HIWORD(wParam))
         return 0;
-    HWND focus = form.Focus && IsWindow(form.Focus) && IsWindowVisible(form.Focus) ? form.Focus
-                                                                                    : nullptr;
+    HWND focus =
+        form.Focus && IsWindow(form.Focus) && IsWindowVisible(form.Focus) ? form.Focus : nullptr;
     for (auto it = form.TabOrder.begin(); !focus && it != form.TabOrder.end(); ++it) {
         if (TakesFocus(it->second->Peer()))
             focus = FocusWindow(it->second->Peer());
@@ -258,7 +259,8 @@ void TForm::Native::LayOut(int dpi)
 {
     Dpi = dpi;
     const int designedHeight = Properties.Font.Height != 0 ? Properties.Font.Height : -11;
-    WindowFont.Reset(MadeFont(Properties.Font, MulDiv(designedHeight, dpi, Properties.PixelsPerInch)));
+    WindowFont.Reset(
+        MadeFont(Properties.Font, MulDiv(designedHeight, dpi, Properties.PixelsPerInch)));
     const int measured = LineHeight(WindowFont.Get());
     const int designed = Properties.TextHeight;
     for (TControl *control : Controls) {
@@ -276,8 +278,9 @@ void TForm::Native::LayOut(int dpi)
             TFontDefinition named = own;
             if (!*named.Name)
                 named.Name = Properties.Font.Name;
-            const int height = own.Height != 0 ? MulDiv(own.Height, measured, designed)
-                                               : MulDiv(designedHeight, dpi, USER_DEFAULT_SCREEN_DPI);
+            const int height = own.Height != 0
+                                   ? MulDiv(own.Height, measured, designed)
+                                   : MulDiv(designedHeight, dpi, USER_DEFAULT_SCREEN_DPI);
             native.OwnFont.Reset(MadeFont(named, height));
             font = native.OwnFont.Get();
         }
@@ -332,10 +335,10 @@ void TForm::SetUp(const TFormProperties &properties)
     WindowClasses::Register();
     m_native->Properties = properties;
     const TBounds &bounds = properties.Bounds;
-    m_native->Window = CreateWindowExW(
-        0, WindowClasses::Form, Wide(properties.Caption).c_str(),
-        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds.Left, bounds.Top, bounds.Width,
-        bounds.Height, nullptr, nullptr, GetModuleHandleW(nullptr), m_native);
+    m_native->Window = CreateWindowExW(0, WindowClasses::Form, Wide(properties.Caption).c_str(),
+                                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds.Left,
+                                       bounds.Top, bounds.Width, bounds.Height, nullptr, nullptr,
+                                       GetModuleHandleW(nullptr), m_native);
     if (!m_native->Window)
         throw std::runtime_error("the window could not be made");
 }

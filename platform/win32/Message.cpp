@@ -80,8 +80,8 @@ void LayOut(HWND dialog, Box &box)
 
     if (icon) {
         // The system's own, shared: never freed.
-        box.Icon = static_cast<HICON>(
-            LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, icon, icon, LR_SHARED));
+        box.Icon =
+            static_cast<HICON>(LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, icon, icon, LR_SHARED));
         const HWND picture = Child(dialog, L"STATIC", nullptr, SS_ICON | SS_CENTERIMAGE,
                                    {margin, margin, margin + icon, margin + icon}, -1, font);
         SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(box.Icon), 0);
@@ -92,8 +92,7 @@ void LayOut(HWND dialog, Box &box)
           font);
     const int okLeft = (width - ok.cx) / 2;
     const int okTop = margin + row + margin;
-    const HWND button = Child(dialog, L"BUTTON", L"OK",
-                              BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+    const HWND button = Child(dialog, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
                               {okLeft, okTop, okLeft + ok.cx, okTop + ok.cy}, IDOK, font);
 
     RECT outer;
@@ -161,9 +160,8 @@ void Show(const String &text, Kind kind)
         if (main && IsWindowVisible(main))
             owner = main;
     }
-    const INT_PTR result =
-        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialog.Dialog, owner, BoxProc,
-                                reinterpret_cast<LPARAM>(&box));
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialog.Dialog, owner,
+                                                   BoxProc, reinterpret_cast<LPARAM>(&box));
     if (result != IDOK)
         throw std::runtime_error("the message box could not be shown");
 }

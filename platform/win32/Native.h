@@ -112,8 +112,8 @@ inline constexpr wchar_t Later[] = L"Project1Later";
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // For the controls' own procedures: what a form does with what its controls tell it.
-LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                             UINT_PTR id, DWORD_PTR data);
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                             DWORD_PTR data);
 // Lays a radio group's items out in its bounds with the window font's line height.
 void ArrangeItems(TControl::Native &group, int textHeight);
 // A label that sizes itself to its caption.

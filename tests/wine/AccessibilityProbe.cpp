@@ -112,10 +112,9 @@ void Print(IAccessible *object, int depth, HWND focus, int &line, int &focused)
             WindowFromAccessibleObject(accessible, &childWindow);
             accessible->Release();
             IAccessible *client = nullptr;
-            if (childWindow &&
-                SUCCEEDED(AccessibleObjectFromWindow(childWindow, static_cast<DWORD>(OBJID_CLIENT),
-                                                     AccessibleInterface,
-                                                     reinterpret_cast<void **>(&client)))) {
+            if (childWindow && SUCCEEDED(AccessibleObjectFromWindow(
+                                   childWindow, static_cast<DWORD>(OBJID_CLIENT),
+                                   AccessibleInterface, reinterpret_cast<void **>(&client)))) {
                 Print(client, depth + 1, focus, line, focused);
                 client->Release();
             }

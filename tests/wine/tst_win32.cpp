@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -66,8 +66,7 @@ bool g_quit = false;
 
 // Handles what is queued, until condition holds or the limit passes; keeps the quit message for
 // the loop it is meant for.
-bool PumpUntil(const std::function<bool()> &condition,
-               std::chrono::milliseconds limit = WaitLimit)
+bool PumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = WaitLimit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -379,7 +378,8 @@ std::vector<int> HiddenDecoys()
 {
     std::vector<int> hidden;
     for (const DesignedButton &button : DesignedPile) {
-        if (button.number > 1 && !IsWindowVisible(WindowOf(Form1->Peer().Controls[static_cast<size_t>(button.number)])))
+        if (button.number > 1 &&
+            !IsWindowVisible(WindowOf(Form1->Peer().Controls[static_cast<size_t>(button.number)])))
             hidden.push_back(button.number);
     }
     return hidden;
@@ -701,8 +701,8 @@ void PeelingThePileAtOnePoint()
     const Dismissal ways[] = {Dismissal::OkClicked, Dismissal::Enter, Dismissal::Escape,
                               Dismissal::CloseButton};
     for (Dismissal way : ways) {
-        g_case = "peeling the pile, farewell dismissed by way " +
-                 std::to_string(static_cast<int>(way));
+        g_case =
+            "peeling the pile, farewell dismissed by way " + std::to_string(static_cast<int>(way));
         int clicks = 0;
         const int exitCode = PlayGame([&clicks, way] {
             g_dismissal = way;
@@ -713,8 +713,8 @@ void PeelingThePileAtOnePoint()
                 Sleep(GetDoubleClickTime() + 50);
             }
         });
-        Check(clicks == over + 1, "clicks " + std::to_string(clicks) + ", decoys over it " +
-                                      std::to_string(over));
+        Check(clicks == over + 1,
+              "clicks " + std::to_string(clicks) + ", decoys over it " + std::to_string(over));
         Check(g_boxes.size() == 2 && g_boxes[1].Text == FarewellFor(clicks),
               "the farewell tells every click");
         Check(exitCode == 0, "exit code " + std::to_string(exitCode));
@@ -801,10 +801,10 @@ void Layout()
         Check(SameBounds(ClientBounds(group.Window), 744, 56, 121, 369),
               "group at " + Describe(ClientBounds(group.Window)));
         Check(TextOf(group.Window) == L"Momentální stav", "group caption");
-        const wchar_t *items[] = {L"jsem pako",       L"blbec",        L"osel",
-                                  L"co se děje?",     L"nevím si rady", L"asi se zblázním",
-                                  L"kokot",           L"balim to tu !!!!", L"Alt+F4",
-                                  L"nazdar!!!",       L"hurá, už vím", L"mám to!"};
+        const wchar_t *items[] = {
+            L"jsem pako",     L"blbec",           L"osel",         L"co se děje?",
+            L"nevím si rady", L"asi se zblázním", L"kokot",        L"balim to tu !!!!",
+            L"Alt+F4",        L"nazdar!!!",       L"hurá, už vím", L"mám to!"};
         Check(group.Items.size() == 12, "twelve items");
         for (size_t i = 0; i < group.Items.size() && i < 12; ++i) {
             const int top = 15 + static_cast<int>(i) * 29;
@@ -815,7 +815,8 @@ void Layout()
         }
         const HWND label = WindowOf(Form1->Label1);
         const RECT at = ClientBounds(label);
-        Check(at.left == 264 && at.top == 16 && at.right > at.left + 100, "label at " + Describe(at));
+        Check(at.left == 264 && at.top == 16 && at.right > at.left + 100,
+              "label at " + Describe(at));
         Check(TextOf(label) == L"Vítej...", "label text");
         LOGFONTW font = {};
         GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), sizeof font,
@@ -873,8 +874,8 @@ void Boxes()
         Check(std::abs((box.Bounds.left + box.Bounds.right) - (work.left + work.right)) <= 2 &&
                   std::abs((box.Bounds.top + box.Bounds.bottom) - (work.top + work.bottom)) <= 2,
               "centred" + which);
-        Check((box.Style & WS_SYSMENU) && !(box.Style & (WS_THICKFRAME | WS_MINIMIZEBOX |
-                                                          WS_MAXIMIZEBOX)) &&
+        Check((box.Style & WS_SYSMENU) &&
+                  !(box.Style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) &&
                   (box.ExStyle & WS_EX_DLGMODALFRAME),
               "a fixed dialog frame with a close button" + which);
         Check(box.TextBounds.right - box.TextBounds.left <= (work.right - work.left) / 2,
@@ -967,8 +968,8 @@ void ExceptionsAreShownAndTheGameGoesOn()
                                   L"Nastala neznámá chyba.", FarewellFor(3)};
     Check(g_boxes.size() == 5, std::to_string(g_boxes.size()) + " boxes");
     for (size_t i = 0; i < g_boxes.size() && i < 5; ++i) {
-        Check(g_boxes[i].Text == texts[i], "box " + std::to_string(i) + ": " +
-                                               Narrow(g_boxes[i].Text));
+        Check(g_boxes[i].Text == texts[i],
+              "box " + std::to_string(i) + ": " + Narrow(g_boxes[i].Text));
         Check(g_boxes[i].Icon == (i >= 1 && i <= 3), "the error icon on the errors alone");
     }
 }
