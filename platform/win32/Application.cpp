@@ -113,6 +113,7 @@ int TApplication::Run()
     int exitCode = 0;
     if (m_mainForm && !m_terminated) {
         TForm::Native &main = m_mainForm->Peer();
+        main.MakeControls();
         ShowWindow(main.Window, main.State == wsMaximized   ? SW_SHOWMAXIMIZED
                                 : main.State == wsMinimized ? SW_SHOWMINIMIZED
                                                             : SW_SHOWNORMAL);

@@ -8,22 +8,11 @@
 
 namespace {
 
-// A control's window, made on its form and placed above every control made before it: the
-// system would put it below them.
-HWND Made(TControl::Native &native, TForm &owner, const wchar_t *windowClass, DWORD style)
+// A control of owner's, whose window is made with the form's.
+void Adopted(TControl::Native &native, TForm &owner)
 {
-    TForm::Native &form = owner.Peer();
-    const HWND window =
-        CreateWindowExW(0, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, form.Window,
-                        nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!window)
-        throw std::runtime_error("a control could not be made");
-    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowSubclass(window, ControlProc, 0, reinterpret_cast<DWORD_PTR>(&native));
-    native.Window = window;
     native.Owner = &owner;
-    form.Controls.push_back(&native.Control);
-    return window;
+    owner.Peer().Controls.push_back(&native.Control);
 }
 
 bool Held(int key)
@@ -130,7 +119,61 @@ LRESULT Dispatch(TControl::Native &native, HWND window, UINT message, WPARAM wPa
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+void MakeItems(TControl::Native &group)
+{
+    for (HWND item : group.Items)
+        DestroyWindow(item);
+    group.Items.clear();
+    const auto font = static_cast<WPARAM>(SendMessageW(group.Window, WM_GETFONT, 0, 0));
+    for (size_t i = 0; i < group.ItemTexts.size(); ++i) {
+        // The first item starts the group of items the system checks one of, and takes the
+        // focus for it.
+        const DWORD first = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
+        const HWND item = CreateWindowExW(0, L"BUTTON", Wide(group.ItemTexts[i]).c_str(),
+                                          WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first, 0,
+                                          0, 0, 0, group.Window, nullptr,
+                                          GetModuleHandleW(nullptr), nullptr);
+        if (!item)
+            throw std::runtime_error("a radio item could not be made");
+        SetWindowSubclass(item, ControlProc, 0, reinterpret_cast<DWORD_PTR>(&group));
+        if (static_cast<int>(i) == group.ItemIndex)
+            SendMessageW(item, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageW(item, WM_SETFONT, font, FALSE);
+        group.Items.push_back(item);
+    }
+    if (font)
+        ArrangeItems(group, LineHeight(reinterpret_cast<HFONT>(font)));
+}
+
+void SetText(TControl::Native &native, const String &caption)
+{
+    native.Caption = caption;
+    if (!native.Window)
+        return;
+    SetWindowTextW(native.Window, Wide(caption).c_str());
+    if (native.Kind == TControlClass::Label && SendMessageW(native.Window, WM_GETFONT, 0, 0))
+        FitLabel(native);
+}
+
 } // namespace
+
+void MakeWindow(TControl::Native &native)
+{
+    const wchar_t *windowClass = native.Kind == TControlClass::Label ? L"STATIC" : L"BUTTON";
+    const DWORD styles[] = {SS_LEFTNOWORDWRAP | SS_NOPREFIX, WS_TABSTOP | BS_PUSHBUTTON,
+                            WS_CLIPCHILDREN | BS_GROUPBOX};
+    const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (native.Shown ? WS_VISIBLE : 0) |
+                        styles[static_cast<int>(native.Kind)];
+    const HWND window = CreateWindowExW(0, windowClass, Wide(native.Caption).c_str(), style, 0, 0,
+                                        0, 0, native.Owner->Peer().Window, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        throw std::runtime_error("a control could not be made");
+    SetWindowSubclass(window, ControlProc, 0, reinterpret_cast<DWORD_PTR>(&native));
+    native.Window = window;
+    if (native.Kind == TControlClass::RadioGroup)
+        MakeItems(native);
+}
 
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                              DWORD_PTR data)
@@ -191,13 +234,16 @@ TControl::~TControl()
 
 bool TControl::Visible() const
 {
-    return (GetWindowLongW(m_native->Window, GWL_STYLE) & WS_VISIBLE) != 0;
+    return m_native->Shown;
 }
 
 // A control that hides while it holds the focus hands it to its form, not to the next control.
 void TControl::SetVisible(bool visible)
 {
+    m_native->Shown = visible;
     const HWND window = m_native->Window;
+    if (!window)
+        return;
     if (!visible) {
         TForm::Native &form = m_native->Owner->Peer();
         const HWND focus = GetFocus();
@@ -212,36 +258,34 @@ void TControl::SetVisible(bool visible)
 TLabel::TLabel(TForm &owner)
 {
     m_native = new Native(*this, TControlClass::Label);
-    Made(*m_native, owner, L"STATIC", WS_CLIPSIBLINGS | SS_LEFTNOWORDWRAP | SS_NOPREFIX);
+    Adopted(*m_native, owner);
 }
 
 void TLabel::SetCaption(const String &caption)
 {
-    SetWindowTextW(m_native->Window, Wide(caption).c_str());
-    if (SendMessageW(m_native->Window, WM_GETFONT, 0, 0))
-        FitLabel(*m_native);
+    SetText(*m_native, caption);
 }
 
 TButton::TButton(TForm &owner)
 {
     m_native = new Native(*this, TControlClass::Button);
-    Made(*m_native, owner, L"BUTTON", WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON);
+    Adopted(*m_native, owner);
 }
 
 void TButton::SetCaption(const String &caption)
 {
-    SetWindowTextW(m_native->Window, Wide(caption).c_str());
+    SetText(*m_native, caption);
 }
 
 TRadioGroup::TRadioGroup(TForm &owner)
 {
     m_native = new Native(*this, TControlClass::RadioGroup);
-    Made(*m_native, owner, L"BUTTON", WS_CLIPSIBLINGS | WS_CLIPCHILDREN | BS_GROUPBOX);
+    Adopted(*m_native, owner);
 }
 
 void TRadioGroup::SetCaption(const String &caption)
 {
-    SetWindowTextW(m_native->Window, Wide(caption).c_str());
+    SetText(*m_native, caption);
 }
 
 std::vector<String> TRadioGroup::Items() const
@@ -251,30 +295,16 @@ std::vector<String> TRadioGroup::Items() const
 
 void TRadioGroup::SetItems(const std::vector<String> &items)
 {
-    for (HWND item : m_native->Items)
-        DestroyWindow(item);
-    m_native->Items.clear();
-    const auto font = static_cast<WPARAM>(SendMessageW(m_native->Window, WM_GETFONT, 0, 0));
-    for (const String &text : items) {
-        // The first item starts the group of items the system checks one of, and takes the
-        // focus for it.
-        const DWORD first = m_native->Items.empty() ? WS_GROUP | WS_TABSTOP : 0;
-        const HWND item = CreateWindowExW(
-            0, L"BUTTON", Wide(text).c_str(), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first, 0,
-            0, 0, 0, m_native->Window, nullptr, GetModuleHandleW(nullptr), nullptr);
-        if (!item)
-            throw std::runtime_error("a radio item could not be made");
-        SetWindowSubclass(item, ControlProc, 0, reinterpret_cast<DWORD_PTR>(m_native));
-        SendMessageW(item, WM_SETFONT, font, FALSE);
-        m_native->Items.push_back(item);
-    }
     m_native->ItemTexts = items;
-    if (font)
-        ArrangeItems(*m_native, LineHeight(reinterpret_cast<HFONT>(font)));
+    m_native->ItemIndex = -1;
+    if (m_native->Window)
+        MakeItems(*m_native);
 }
 
 int TRadioGroup::ItemIndex() const
 {
+    if (!m_native->Window)
+        return m_native->ItemIndex;
     const auto &items = m_native->Items;
     for (size_t i = 0; i < items.size(); ++i) {
         if (SendMessageW(items[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
@@ -285,6 +315,7 @@ int TRadioGroup::ItemIndex() const
 
 void TRadioGroup::SetItemIndex(int index)
 {
+    m_native->ItemIndex = index;
     const auto &items = m_native->Items;
     for (size_t i = 0; i < items.size(); ++i) {
         SendMessageW(items[i], BM_SETCHECK,

@@ -148,7 +148,9 @@ LRESULT OnMinMaxInfo(MINMAXINFO &info)
 
 LRESULT OnDpiChanged(TForm::Native &form, HWND window, WPARAM wParam, LPARAM lParam)
 {
-    form.LayOut(HIWORD(wParam));
+    form.Dpi = HIWORD(wParam);
+    if (form.Made)
+        form.LayOut(form.Dpi);
     const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
     SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -242,6 +244,25 @@ void TForm::Native::MoveFocus(bool forward)
             return;
         }
     }
+}
+
+// The last made first: the system puts a control it makes below those made before, and each lies
+// above those the definition lists before it. Where the system stacks otherwise, they are put in
+// order.
+void TForm::Native::MakeControls()
+{
+    if (Made)
+        return;
+    Made = true;
+    for (auto control = Controls.rbegin(); control != Controls.rend(); ++control)
+        MakeWindow((*control)->Peer());
+    if (!Controls.empty() && GetWindow(Window, GW_CHILD) != Controls.back()->Peer().Window) {
+        for (TControl *control : Controls) {
+            SetWindowPos(control->Peer().Window, HWND_TOP, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+    LayOut(Dpi);
 }
 
 void TForm::Native::SurfacePress()
@@ -348,9 +369,6 @@ void TForm::Define(TControl &control, const TControlProperties &properties)
     TControl::Native &native = control.Peer();
     native.Designed = properties.Bounds;
     native.FontDefinition = properties.Font;
-    const TBounds &bounds = properties.Bounds;
-    SetWindowPos(native.Window, nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
     if (properties.TabOrder >= 0)
         m_native->TabOrder.emplace_back(properties.TabOrder, &control);
 }
@@ -364,5 +382,5 @@ void TForm::Loaded()
     const RECT bounds = Scaled(m_native->Properties.Bounds, dpi, USER_DEFAULT_SCREEN_DPI);
     SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                  bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    m_native->LayOut(dpi);
+    m_native->Dpi = dpi;
 }

@@ -3,7 +3,9 @@
 // The layer on Windows' own controls: behind each form, a top-level window of the layer's own
 // class; behind each control, a window of a system class (BUTTON, STATIC). A form keeps what it
 // was defined with, at the definition's density, and lays itself out again from that for the
-// density of the monitor it is on.
+// density of the monitor it is on. The controls' windows are made when the form is first shown:
+// until then a control keeps its caption, items and state itself, so that a box shown while the
+// form is built (the greeting) need not wait for seventy windows nobody sees yet.
 
 #include "Controls.h"
 #include "Form.h"
@@ -57,8 +59,12 @@ public:
     Native(TControl &control, TControlClass kind) : Control(control), Kind(kind) {}
     TControl &Control;
     const TControlClass Kind;
+    // Null until the form is first shown.
     HWND Window = nullptr;
     TForm *Owner = nullptr;
+    String Caption;
+    bool Shown = true;
+    int ItemIndex = -1;
     TBounds Designed;
     TFontDefinition FontDefinition;
     // A label's font, where it names one of its own.
@@ -82,6 +88,8 @@ public:
     std::vector<std::pair<int, TControl *>> TabOrder;
     Font WindowFont;
     int Dpi = USER_DEFAULT_SCREEN_DPI;
+    // Whether the controls' windows are made.
+    bool Made = false;
     // Where the focus goes back to when the window is active again; null: the first control in
     // Tab order.
     HWND Focus = nullptr;
@@ -93,6 +101,8 @@ public:
     POINT SurfacePressAt = {};
     bool SurfacePressed = false;
 
+    // Makes the controls' windows, once, and places them.
+    void MakeControls();
     // Places everything for the monitor's density dpi.
     void LayOut(int dpi);
     // Tab and Shift+Tab: the next visible control in Tab order after the one holding the focus.
@@ -114,6 +124,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // For the controls' own procedures: what a form does with what its controls tell it.
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                              DWORD_PTR data);
+// Makes control's window on its form's, with what the control kept until then.
+void MakeWindow(TControl::Native &control);
 // Lays a radio group's items out in its bounds with the window font's line height.
 void ArrangeItems(TControl::Native &group, int textHeight);
 // A label that sizes itself to its caption.

@@ -169,9 +169,11 @@ void MoveTo(POINT screen)
     SetCursorPos(screen.x, screen.y);
 }
 
+// The pointer is moved first, and the move handled, so that the presses come where it rests.
 void ClickAt(POINT screen, Button button = Button::Left, int times = 1)
 {
     MoveTo(screen);
+    Settle();
     for (int i = 0; i < times; ++i) {
         Press(button, true);
         Press(button, false);
