@@ -112,10 +112,17 @@ INT_PTR HandleBox(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         SetWindowTextW(dialog, Wide(Application->Title()).c_str());
         LayOut(dialog, *reinterpret_cast<Box *>(lParam));
         // The focus is on OK already.
         return FALSE;
+    case WM_DPICHANGED:
+        // Made again for the new monitor's density.
+        while (const HWND child = GetWindow(dialog, GW_CHILD))
+            DestroyWindow(child);
+        LayOut(dialog, *reinterpret_cast<Box *>(GetWindowLongPtrW(dialog, DWLP_USER)));
+        return TRUE;
     case WM_COMMAND:
         // OK, Enter and Escape, and the close button, which the dialog tells as Escape.
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

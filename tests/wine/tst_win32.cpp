@@ -164,9 +164,20 @@ POINT OnScreen(HWND window, POINT client)
     return client;
 }
 
+// Until Windows has the pointer there: a move the X server reports late may undo it.
 void MoveTo(POINT screen)
 {
     SetCursorPos(screen.x, screen.y);
+    PumpUntil(
+        [screen] {
+            POINT at;
+            GetCursorPos(&at);
+            if (at.x == screen.x && at.y == screen.y)
+                return true;
+            SetCursorPos(screen.x, screen.y);
+            return false;
+        },
+        std::chrono::seconds(5));
 }
 
 // The pointer is moved first, and the move handled, so that the presses come where it rests.
@@ -849,6 +860,39 @@ void Layout()
     });
 }
 
+// Moved to a monitor of 144 dpi, as Windows tells it: the window font follows the density, and the
+// controls how much higher its line turned out; the window takes the bounds Windows suggests.
+void DensityChange()
+{
+    g_case = "density change";
+    PlayGame([] {
+        SendMessageW(FormWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        Settle();
+        RECT suggested = {100, 50, 100 + 1392, 50 + 720};
+        SendMessageW(FormWindow(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                     reinterpret_cast<LPARAM>(&suggested));
+        Settle();
+        RECT bounds;
+        GetWindowRect(FormWindow(), &bounds);
+        Check(EqualRect(&bounds, &suggested), "the window at " + Describe(bounds));
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(ButtonNo(1), WM_GETFONT, 0, 0));
+        LOGFONTW logical = {};
+        GetObjectW(font, sizeof logical, &logical);
+        Check(logical.lfHeight == -17, "the font's height " + std::to_string(logical.lfHeight));
+        const int line = LineHeight(font);
+        Check(line > 13, "a line of " + std::to_string(line));
+        const int left = MulDiv(560, line, 13);
+        const int top = MulDiv(344, line, 13);
+        Check(SameBounds(ClientBounds(ButtonNo(69)), left, top, MulDiv(560 + 129, line, 13) - left,
+                         MulDiv(344 + 57, line, 13) - top),
+              "Button69 at " + Describe(ClientBounds(ButtonNo(69))));
+        const HWND label = WindowOf(Form1->Label1);
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), sizeof logical,
+                   &logical);
+        Check(logical.lfHeight == MulDiv(-96, line, 13), "the label's font scaled too");
+    });
+}
+
 void Boxes()
 {
     g_case = "boxes";
@@ -1004,6 +1048,7 @@ int main()
         {"layout", Layout},
         {"stacking", Stacking},
         {"boxes", Boxes},
+        {"density change", DensityChange},
         {"dismissals", EveryWayDismisses},
         {"keys at start", KeysAtStartEndTheGame},
         {"keys that do nothing", KeysThatDoNothing},
