@@ -129,10 +129,10 @@ void MakeItems(TControl::Native &group)
         // The first item starts the group of items the system checks one of, and takes the
         // focus for it.
         const DWORD first = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
-        const HWND item = CreateWindowExW(0, L"BUTTON", Wide(group.ItemTexts[i]).c_str(),
-                                          WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first, 0,
-                                          0, 0, 0, group.Window, nullptr,
-                                          GetModuleHandleW(nullptr), nullptr);
+        const HWND item =
+            CreateWindowExW(0, L"BUTTON", Wide(group.ItemTexts[i]).c_str(),
+                            WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first, 0, 0, 0, 0,
+                            group.Window, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!item)
             throw std::runtime_error("a radio item could not be made");
         SetWindowSubclass(item, ControlProc, 0, reinterpret_cast<DWORD_PTR>(&group));
@@ -164,9 +164,9 @@ void MakeWindow(TControl::Native &native)
                             WS_CLIPCHILDREN | BS_GROUPBOX};
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (native.Shown ? WS_VISIBLE : 0) |
                         styles[static_cast<int>(native.Kind)];
-    const HWND window = CreateWindowExW(0, windowClass, Wide(native.Caption).c_str(), style, 0, 0,
-                                        0, 0, native.Owner->Peer().Window, nullptr,
-                                        GetModuleHandleW(nullptr), nullptr);
+    const HWND window =
+        CreateWindowExW(0, windowClass, Wide(native.Caption).c_str(), style, 0, 0, 0, 0,
+                        native.Owner->Peer().Window, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window)
         throw std::runtime_error("a control could not be made");
     SetWindowSubclass(window, ControlProc, 0, reinterpret_cast<DWORD_PTR>(&native));
