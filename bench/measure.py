@@ -31,8 +31,10 @@ programs = {
     "xmessage": ["xmessage", "Ahoj"],
 }
 # Where the browser's section of docs/benchmarks.md begins: a run of the browser alone replaces
-# it from there and keeps the rest.
+# it from there and keeps the rest. A run of Windows alone replaces its own section, up to the
+# browser's.
 BROWSER_HEADING = "## In the browser"
+WINDOWS_HEADING = "## On Windows, under Wine"
 
 
 class MapWatch:
@@ -90,12 +92,14 @@ def peak_memory(session, watch, command):
     return int(err.strip().splitlines()[-1]) / 1024
 
 
+WINDOWS_PROGRAMS = {"Project1.exe": "Project1.exe", "minimal MessageBoxW": "bench/minimal-message.exe"}
+
+
 def wine_start_up():
     """Median start-up (ms) of the Windows game and of the minimal box built the same way, under
     one Wine server kept running, as a Windows desktop keeps its services."""
     wine = os.path.abspath("scripts/wine")
-    commands = {"Project1.exe": [wine, f"{windows_build}/Project1.exe"],
-                "minimal Qt message box": [wine, f"{windows_build}/minimal-message.exe"]}
+    commands = {name: [wine, f"{windows_build}/{path}"] for name, path in WINDOWS_PROGRAMS.items()}
     with XSession(window_manager=None) as session:
         session.env["WINEPREFIX"] = os.path.abspath(f"{windows_build}/wine")
         subprocess.run(["wineserver", "-k"], env=session.env, stderr=subprocess.DEVNULL)
@@ -403,17 +407,24 @@ def desktop_lines():
 
 
 def wine_lines():
-    """The Windows build's start-up under Wine beside the minimal box built the same way."""
+    """The Windows build's size, and its start-up under Wine beside a program built the same way
+    that shows one box of Windows' own."""
     times = wine_start_up()
-    floor_time = times["minimal Qt message box"]
+    floor_time = times["minimal MessageBoxW"]
     lines = [
-        f"The Windows build under Wine 8, on the same Xvfb at 96 dpi; median of {runs} alternating "
-        "runs after a warm-up, with the Wine server kept running.",
+        WINDOWS_HEADING,
         "",
-        "| Windows build under Wine | start-up (ms) | × minimal Qt |",
-        "|---|---|---|",
+        f"Built with Debian's MinGW-w64 (MinSizeRel, static, stripped); started under Wine 8 on "
+        f"Xvfb 1280x1024 at 96 dpi with no window manager, from process start to the first "
+        f"MapNotify (the greeting); median of {runs} alternating runs after a warm-up, with the "
+        f"Wine server kept running.",
+        "",
+        "| program | size (KiB) | start-up (ms) | × minimal MessageBoxW |",
+        "|---|---|---|---|",
     ]
-    return lines + [f"| {name} | {t:.1f} | {t / floor_time:.2f} |" for name, t in times.items()]
+    return lines + [
+        f"| {name} | {os.path.getsize(f'{windows_build}/{WINDOWS_PROGRAMS[name]}') / 1024:.0f} "
+        f"| {t:.1f} | {t / floor_time:.2f} |" for name, t in times.items()]
 
 
 sections = []
@@ -436,5 +447,14 @@ elif options.web:
     if BROWSER_HEADING not in kept:
         raise SystemExit(f"docs/benchmarks.md has no line {BROWSER_HEADING!r} to replace from")
     kept = kept[:kept.index(BROWSER_HEADING)]
+elif windows_build:
+    # Measured alone, Windows' section takes its own place, before the browser's.
+    for heading in (WINDOWS_HEADING, BROWSER_HEADING):
+        if heading not in kept:
+            raise SystemExit(f"docs/benchmarks.md has no line {heading!r}")
+    start, end = kept.index(WINDOWS_HEADING), kept.index(BROWSER_HEADING)
+    with open("docs/benchmarks.md", "w") as out:
+        out.write(kept[:start] + table + "\n\n" + kept[end:])
+    raise SystemExit(0)
 with open("docs/benchmarks.md", "w") as out:
     out.write(kept + table + "\n")

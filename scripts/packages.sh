@@ -15,10 +15,11 @@ test_packages=(qt6-base-private-dev xvfb openbox metacity xfwm4 kwin-x11 marco
                kwin-wayland qt6-wayland dbus-daemon at-spi2-core python3 python3-pyatspi strace
                python3-pil imagemagick desktop-file-utils appstream devscripts dpkg-dev
                build-essential debhelper lintian clang-format shellcheck)
-# The Windows build: the MinGW-w64 cross compiler, Debian's Qt source unpacked, Wine to run it,
-# and the icon converted for Windows.
-windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev wine wine64 imagemagick)
-# Its tests: the game under Wine on a private X server with openbox, read by OCR in Czech.
+# The Windows build: the MinGW-w64 cross compiler, Wine to run what is built, and the icon
+# converted for Windows; Python reads the form definitions at build time.
+windows_packages=(cmake ninja-build python3 g++-mingw-w64-x86-64-posix wine wine64 imagemagick)
+# Its tests: the game under Wine on a private X server with openbox, read by OCR in Czech, and the
+# benchmarks' watch for its windows (xev, stdbuf).
 windows_test_packages=(fonts-comic-neue xvfb openbox xdotool x11-utils wmctrl python3 imagemagick
                        tesseract-ocr tesseract-ocr-ces fonts-wine)
 # The web build: Debian's Emscripten, with Debian's JavaScript libraries its optimizer needs, the

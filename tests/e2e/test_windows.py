@@ -1,7 +1,8 @@
 """The Windows build of the game under Wine, on a real X server with openbox: Wine shows Windows
 windows as X11 windows, so the pointer and keys go through xdotool and the X server, what is on
-screen is read back by OCR, and what Windows itself knows of a window (maximized, outer bounds,
-work area) comes from a small Win32 probe run beside the game."""
+screen is read back by OCR, what Windows itself knows of a window (maximized, outer bounds,
+work area) comes from a small Win32 probe run beside the game, and what a screen reader reads of
+it through MSAA from another."""
 import os
 import re
 import subprocess
@@ -10,12 +11,12 @@ import unittest
 
 import ocr
 from support import apart_from_a_double_click, wait_for
-from xsession import XSession
+from winesession import WINE, WineSession
 
 GAME = os.environ["GAME"]
 PROBE = os.environ["PROBE"]
-WINE = os.environ["WINE"]
-# The designed restored bounds of the main window, frame included.
+ACCESSIBILITY_PROBE = os.environ["ACCESSIBILITY_PROBE"]
+# The designed restored bounds of the main window, frame included, at 96 dpi.
 DESIGNED_BOUNDS = (215, 83, 928, 480)
 # Window styles, as Windows reports them.
 WS_THICKFRAME = 0x00040000
@@ -25,37 +26,47 @@ WS_SYSMENU = 0x00080000
 WS_EX_DLGMODALFRAME = 0x00000001
 
 
-def numbers(text):
-    return tuple(int(n) for n in text.split(","))
+# Button styles, as Windows reports them: what a screen reader would announce each as.
+BS_TYPEMASK = 0xF
+PUSH_BUTTONS = (0x0, 0x1)  # BS_PUSHBUTTON, BS_DEFPUSHBUTTON
+BS_DEFPUSHBUTTON = 0x1
+BS_GROUPBOX = 0x7
+BS_AUTORADIOBUTTON = 0x9
+# MSAA states.
+STATE_SYSTEM_INVISIBLE = 0x8000
+GREETING = "Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím"
+ITEMS = ["jsem pako", "blbec", "osel", "co se děje?", "nevím si rady", "asi se zblázním", "kokot",
+         "balim to tu !!!!", "Alt+F4", "nazdar!!!", "hurá, už vím", "mám to!"]
 
 
-class WineSession(XSession):
-    """An X server with openbox and a Wine server of its own, ended with it."""
+class Accessible:
+    """One object of what MSAA gives of a window, with the window behind it."""
 
-    def __init__(self):
-        super().__init__(window_manager="openbox")
-        # A Wine server shows windows on the display it started with: one for this server only.
-        self.end_wine()
+    def __init__(self, line):
+        depth, self.window_class, style, state, self.name = line.split("\t", 4)
+        self.depth, self.style, self.state = int(depth), int(style, 16), int(state, 16)
 
-    def end_wine(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+    def is_button(self, kinds):
+        return self.window_class.lower() == "button" and self.style & BS_TYPEMASK in kinds
 
-    def close(self):
-        self.end_wine()
-        super().close()
+    def __repr__(self):
+        return f"{self.depth} {self.window_class} {self.style:08x} {self.state:x} {self.name}"
 
+
+class GameSession(WineSession):
     def windows_view(self, title, command=()):
-        """What Windows knows of the visible window titled title, or None while there is none;
-        after the system menu's command ("restore", "maximize") where one is given."""
-        result = subprocess.run([WINE, PROBE, title, *command], env=self.env, capture_output=True,
-                                text=True)
+        return super().windows_view(PROBE, title, command)
+
+    def accessible(self, title):
+        """What MSAA gives of the visible window titled title, depth first, and the index of the
+        object with the keyboard focus (-1: none); None while there is no such window."""
+        result = subprocess.run([WINE, ACCESSIBILITY_PROBE, title], env=self.env,
+                                capture_output=True)
         if result.returncode != 0:
             return None
-        fields = dict(field.split("=", 1) for field in result.stdout.split())
-        return {"maximized": fields["maximized"] == "1", "foreground": fields["foreground"] == "1",
-                "bounds": numbers(fields["bounds"]), "client": numbers(fields["client"]),
-                "work": numbers(fields["work"]), "style": int(fields["style"], 16),
-                "exstyle": int(fields["exstyle"], 16)}
+        lines = result.stdout.decode("utf-8").splitlines()
+        focus = int(lines[-1].split("\t")[1])
+        return [Accessible(line) for line in lines[:-1]], focus
 
     def press(self, title, key):
         """Types key once Windows has made the window titled title the foreground one, which
@@ -93,8 +104,13 @@ class Game:
 
 
 class UnderWine(unittest.TestCase):
+    dpi = 96
+    prefix = None
+    screen = (1280, 1024)
+
     def setUp(self):
-        self.session = WineSession()
+        self.session = GameSession(dpi=self.dpi, prefix=self.prefix, width=self.screen[0],
+                                   height=self.screen[1])
         self.addCleanup(self.session.close)
         self.game = Game(self.session)
         self.addCleanup(self.game.kill)
@@ -160,6 +176,60 @@ class UnderWine(unittest.TestCase):
         self.assertTrue(style & WS_SYSMENU, f"style {style:08x}: no close button")
         self.assertTrue(exstyle & WS_EX_DLGMODALFRAME, f"exstyle {exstyle:08x}: no dialog frame")
 
+    def accessible(self, title, what):
+        return wait_for(lambda: self.session.accessible(title), timeout=20, what=what)
+
+    def assertBoxReads(self, text):
+        """The box's text and its OK, the default button with the focus, as MSAA gives them."""
+        objects, focus = self.accessible("Project1", "the box through MSAA")
+        self.assertEqual(objects[0].name, "Project1", objects)
+        self.assertEqual([o.name for o in objects if o.window_class.lower() == "static"
+                          and o.name], [text], objects)
+        oks = [o for o in objects if o.is_button((BS_DEFPUSHBUTTON,))]
+        self.assertEqual([o.name for o in oks], ["OK"], objects)
+        self.assertGreaterEqual(focus, 0, "no focus")
+        self.assertIs(objects[focus], oks[0])
+
+    def test_a_screen_reader_reads_the_boxes_and_the_window(self):
+        self.greeting()
+        self.assertBoxReads(GREETING)
+        self.session.press("Project1", "Return")
+        self.main_window()
+        objects, focus = self.accessible("Form1", "the main window through MSAA")
+        self.assertEqual(objects[0].name, "Form1")
+        children = [o for o in objects if o.depth == 1]
+        self.assertEqual(len(children), 71, children)
+        self.assertFalse([o for o in objects if o.state & STATE_SYSTEM_INVISIBLE])
+        # Top of the pile first: the group, the three large decoys made last, the 65 others and
+        # Button1, each a push button; the label lowest, as a text.
+        self.assertEqual((children[0].name, children[0].style & BS_TYPEMASK),
+                         ("Momentální stav", BS_GROUPBOX))
+        self.assertTrue(all(o.is_button(PUSH_BUTTONS) for o in children[1:70]), children)
+        self.assertEqual([o.name for o in children[1:4]],
+                         ["Ne, to bude totiž tady!!!", "Nebo že by tady?", "Zde zavřete formulář"])
+        self.assertEqual([o.name for o in children[4:70]], ["Zavřít"] * 66)
+        self.assertEqual((children[70].window_class.lower(), children[70].name),
+                         ("static", "Vítej..."))
+        # The group's twelve items, radio buttons, in their order.
+        group = objects.index(children[0])
+        items = objects[group + 1:group + 13]
+        self.assertEqual([o.name for o in items], ITEMS)
+        self.assertTrue(all(o.depth == 2 and o.is_button((BS_AUTORADIOBUTTON,)) for o in items))
+        # Button1, the lowest button, holds the focus.
+        self.assertGreaterEqual(focus, 0, "no focus")
+        self.assertIs(objects[focus], children[69])
+
+        self.session.press("Form1", "Return")
+        self.session.wait_window("Project1")
+        self.assertBoxReads("Právě jste se proklikal na konec. Přitom jste kliknul 1x :D. "
+                            "NAVIDĚNOU!!!")
+        self.session.press("Project1", "Return")
+        self.assertEqual(self.game.wait_exit(), 0)
+
+    def designed_bounds(self):
+        """The designed restored bounds at the session's density, as Windows rounds them."""
+        return tuple(int(value * self.dpi / 96 + 0.5) for value in DESIGNED_BOUNDS)
+
     def test_restore_gives_the_designed_outer_bounds(self):
         self.greeting()
         self.session.press("Project1", "Return")
@@ -168,7 +238,7 @@ class UnderWine(unittest.TestCase):
             # As the Restore and Maximize of the window's system menu do.
             view = self.session.windows_view("Form1", ["restore"])
             self.assertFalse(view["maximized"])
-            self.assertEqual(view["bounds"], DESIGNED_BOUNDS, f"restore {attempt}")
+            self.assertEqual(view["bounds"], self.designed_bounds(), f"restore {attempt}")
             self.assertTrue(self.session.windows_view("Form1", ["maximize"])["maximized"])
         self.session.press("Form1", "alt+F4")
         self.assertEqual(self.game.wait_exit(), 0)
@@ -206,6 +276,18 @@ class UnderWine(unittest.TestCase):
         self.session.press("Form1", "alt+F4")
         # A farewell would hold the process in its modal loop.
         self.assertEqual(self.game.wait_exit(), 0)
+
+
+class UnderWineAt144Dpi(UnderWine):
+    """The same at 144 dots per inch, as Windows is told it, on a screen that has room for the
+    restored window at that density."""
+    dpi = 144
+    prefix = os.environ["WINEPREFIX"] + "-144"
+    screen = (1920, 1200)
+
+    # The pile scales by how much higher a line of the window's font is than designed, which
+    # only Windows knows: the clicks are played at 96 dpi, and through the controls by tst_win32.
+    test_real_clicks_peel_the_pile_to_the_farewell = None
 
 
 if __name__ == "__main__":

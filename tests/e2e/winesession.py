@@ -1,0 +1,50 @@
+"""A private X server with openbox and a Wine server of its own, on which Windows programs run as
+X11 windows: the keys and pointer go through xdotool and the X server, and what Windows itself
+knows of a window comes from a small Win32 probe run beside the program."""
+import os
+import subprocess
+
+from support import wait_for
+from xsession import XSession
+
+WINE = os.environ["WINE"]
+
+
+def numbers(text):
+    return tuple(int(n) for n in text.split(","))
+
+
+class WineSession(XSession):
+    """An X server with openbox and a Wine server of its own, ended with it. At dpi other than 96,
+    Windows is told that density (its prefix is the session's own then: prefix)."""
+
+    def __init__(self, dpi=96, prefix=None, width=1280, height=1024):
+        super().__init__(width=width, height=height, window_manager="openbox")
+        if prefix:
+            self.env["WINEPREFIX"] = prefix
+        # A Wine server shows windows on the display it started with: one for this server only.
+        self.end_wine()
+        if dpi != 96:
+            subprocess.run([WINE, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                            "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env,
+                           capture_output=True, check=True)
+
+    def end_wine(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        self.end_wine()
+        super().close()
+
+    def windows_view(self, probe, title, command=()):
+        """What Windows knows of the visible window titled title, or None while there is none;
+        after the system menu's command ("restore", "maximize") where one is given."""
+        result = subprocess.run([WINE, probe, title, *command], env=self.env, capture_output=True,
+                                text=True)
+        if result.returncode != 0:
+            return None
+        fields = dict(field.split("=", 1) for field in result.stdout.split())
+        return {"maximized": fields["maximized"] == "1", "foreground": fields["foreground"] == "1",
+                "bounds": numbers(fields["bounds"]), "client": numbers(fields["client"]),
+                "work": numbers(fields["work"]), "style": int(fields["style"], 16),
+                "exstyle": int(fields["exstyle"], 16)}
