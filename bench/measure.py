@@ -15,6 +15,7 @@ import brotli
 
 from browser import Browser, PageServer, StaticHost
 from engines import Firefox, WebKit
+from support import WINESERVER
 from xsession import XSession
 
 arguments = argparse.ArgumentParser(description=__doc__)
@@ -102,7 +103,7 @@ def wine_start_up():
     commands = {name: [wine, f"{windows_build}/{path}"] for name, path in WINDOWS_PROGRAMS.items()}
     with XSession(window_manager=None) as session:
         session.env["WINEPREFIX"] = os.path.abspath(f"{windows_build}/wine")
-        subprocess.run(["wineserver", "-k"], env=session.env, stderr=subprocess.DEVNULL)
+        subprocess.run([WINESERVER, "-k"], env=session.env, stderr=subprocess.DEVNULL)
         watch = MapWatch(session)
         try:
             for command in commands.values():  # warm-up: the prefix, the server, caches
@@ -114,7 +115,7 @@ def wine_start_up():
                     times[name].append(start_up(session, watch, command))
         finally:
             watch.close()
-            subprocess.run(["wineserver", "-k"], env=session.env, stderr=subprocess.DEVNULL)
+            subprocess.run([WINESERVER, "-k"], env=session.env, stderr=subprocess.DEVNULL)
     return {name: statistics.median(values) for name, values in times.items()}
 
 

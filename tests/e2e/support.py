@@ -12,6 +12,8 @@ APART_FROM_A_DOUBLE_CLICK = DOUBLE_CLICK_INTERVAL + 0.2
 # and "convert" alternatives, which another ImageMagick installed beside it would take over.
 IMPORT = "import-im6.q16"
 CONVERT = "convert-im6.q16"
+# Wine's server likewise, which Debian makes an alternative of its stable and development Wines.
+WINESERVER = "wineserver-stable"
 
 
 def own_home(scratch):

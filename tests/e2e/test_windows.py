@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 import ocr
-from support import apart_from_a_double_click, wait_for
+from support import IMPORT, apart_from_a_double_click, wait_for
 from winesession import WINE, WineSession
 
 GAME = os.environ["GAME"]
@@ -79,12 +79,12 @@ class GameSession(WineSession):
         """The text of a window as OCR reads it from one screenshot."""
         with tempfile.TemporaryDirectory() as scratch:
             shot = os.path.join(scratch, "window.png")
-            self.x("import", "-window", str(window_id), shot, check=True)
+            self.x(IMPORT, "-window", str(window_id), shot, check=True)
             return ocr.readings(shot)
 
     def pixels(self, x, y, width, height):
         """The screen's pixels in that rectangle, as bytes."""
-        return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+        return subprocess.run([IMPORT, "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
                                "rgb:-"], env=self.env, capture_output=True, check=True).stdout
 
 

@@ -4,7 +4,7 @@ knows of a window comes from a small Win32 probe run beside the program."""
 import os
 import subprocess
 
-from support import wait_for
+from support import WINESERVER, wait_for
 from xsession import XSession
 
 WINE = os.environ["WINE"]
@@ -30,7 +30,7 @@ class WineSession(XSession):
                            capture_output=True, check=True)
 
     def end_wine(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run([WINESERVER, "-k"], env=self.env, stderr=subprocess.DEVNULL)
 
     def close(self):
         self.end_wine()
