@@ -4,6 +4,7 @@
 // read, and dismissed with real input too. Prints each failure and a closing line
 // "N passed, N failed"; exits non-zero if any failed. Run under Wine on an X server.
 #include "Application.h"
+#include "Faulty.h"
 #include "Message.h"
 #include "Native.h"
 #include "Pile.h"
@@ -947,52 +948,6 @@ void EveryWayDismisses()
     }
 }
 
-// A form whose handlers fail: the bare window throws on every other click, one button throws
-// what is no standard exception, and one tells the count and ends.
-class Faulty : public TForm
-{
-public:
-    TButton *Strange = nullptr;
-    TButton *Done = nullptr;
-
-    void FormClick()
-    {
-        CountClick();
-        if (static_cast<long long>(ClickCount) % 2 == 1)
-            throw std::runtime_error("Selhal klik číslo " + FloatToStr(ClickCount).Utf8());
-    }
-    // As the game starts: maximized, with a box before the window.
-    void FormCreate()
-    {
-        SetWindowState(wsMaximized);
-        ShowMessage("Start");
-    }
-    void StrangeClick() { throw 42; }
-    void DoneClick()
-    {
-        ShowMessage(FarewellText());
-        Close();
-    }
-};
-
-TControlProperties ButtonAt(const char *name, TBounds bounds, const char *caption, int tabOrder)
-{
-    TControlProperties button;
-    button.Class = TControlClass::Button;
-    button.Name = name;
-    button.Bounds = bounds;
-    button.Caption = caption;
-    button.TabOrder = tabOrder;
-    return button;
-}
-
-const TControlDefinition<Faulty> FaultyControls[] = {
-    {ButtonAt("Strange", {10, 10, 100, 30}, "Divné", 1), BindControl<Faulty, &Faulty::Strange>,
-     &Faulty::StrangeClick},
-    {ButtonAt("Done", {10, 60, 100, 30}, "Konec", 0), BindControl<Faulty, &Faulty::Done>,
-     &Faulty::DoneClick},
-};
-
 Faulty *g_faulty = nullptr;
 
 void ExceptionsAreShownAndTheGameGoesOn()
@@ -1024,11 +979,7 @@ void ExceptionsAreShownAndTheGameGoesOn()
 
 const TFormDefinition<Faulty> &DefinitionOf(const Faulty *)
 {
-    static const TFormDefinition<Faulty> definition = {
-        {"Faulty", "Faulty", {100, 100, 400, 300}, {"MS Sans Serif", -11}, 96, 13},
-        &Faulty::FormCreate,
-        &Faulty::FormClick,
-        FaultyControls};
+    static const TFormDefinition<Faulty> definition = Faulty::Definition(&Faulty::FormCreate);
     return definition;
 }
 
