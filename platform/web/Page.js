@@ -30,6 +30,10 @@ mergeInto(LibraryManager.library, {
 
     // Listeners on the window, which go with the game (Module.stop).
     listening: null,
+    // Settled once the page has loaded and has the focus, and the browser has said so.
+    loaded: null,
+    // How long a page that gets no focus waits, once it has loaded, before it shows a box.
+    UNFOCUSED_WAIT_MS: 1000,
 
     start: function () {
       const screen = document.createElement("div");
@@ -53,6 +57,23 @@ mergeInto(LibraryManager.library, {
       // Keys are the game's wherever the page has them; a box takes its own.
       addEventListener("keydown", (event) => Page.keyDown(event), own);
       addEventListener("keyup", (event) => Page.keyUp(event), own);
+      // A box waits until the page has loaded and has the focus, and the browser has told screen
+      // readers so: one that hears of the box's focus before, as the page's first, moves there
+      // silently and announces no box. A page that gets no focus (in another page's frame, say)
+      // shows its box all the same, a moment after it has loaded.
+      Page.loaded = new Promise((done) => {
+        let late = null;
+        const ready = () => {
+          if (document.readyState !== "complete")
+            return;
+          late = late || setTimeout(done, Page.UNFOCUSED_WAIT_MS);
+          if (document.hasFocus())
+            done();
+        };
+        addEventListener("load", ready, own);
+        addEventListener("focus", ready, own);
+        ready();
+      }).then(Page.told);
       // The page takes the game away, once it has ended or failed, for the next one: its
       // elements, its boxes and its listeners.
       Module.stop = function () {
@@ -240,6 +261,39 @@ mergeInto(LibraryManager.library, {
       // One button restores a maximized window and maximizes a restored one.
       form.sizeButton.className = `bar-button ${state === 2 ? "restore" : "maximize"}`;
       form.sizeButton.setAttribute("aria-label", state === 2 ? "Obnovit" : "Maximalizovat");
+    },
+
+    // Resolves once the browser has drawn two more frames: by then it has told screen readers
+    // of whatever the page changed before.
+    told: function () {
+      return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    },
+
+    // What a box shuts out: the rest of the page takes no pointer, a press beside the box takes
+    // the focus nowhere, and any focus the rest gets goes back to the box's OK, until the box is
+    // gone. It stays in the tree that screen readers
+    // read: one that finds the control it was on gone from there before it hears of the box's
+    // focus moves to that focus silently, announcing no box, and a screen reader may hear of
+    // things late. Returns what lets the rest back in.
+    shut: function (box, ok) {
+      const rest = [...document.body.children].filter((element) => element !== box);
+      rest.forEach((element) => element.classList.add("shut"));
+      const back = (event) => {
+        if (!box.contains(event.target))
+          ok.focus();
+      };
+      // A press beside the box takes the focus nowhere.
+      const kept = (event) => {
+        if (!box.contains(event.target))
+          event.preventDefault();
+      };
+      document.addEventListener("focusin", back);
+      document.addEventListener("mousedown", kept, true);
+      return () => {
+        document.removeEventListener("focusin", back);
+        document.removeEventListener("mousedown", kept, true);
+        rest.forEach((element) => element.classList.remove("shut"));
+      };
     },
   },
 
@@ -478,10 +532,12 @@ mergeInto(LibraryManager.library, {
       // some engines do only then, over whatever the game has focused meanwhile.
       const returnTo = document.activeElement;
       let open = true;
+      let reopen = null;
       const dismiss = () => {
         if (!open)
           return;
         open = false;
+        reopen();
         box.remove();
         if (returnTo && returnTo !== document.body && returnTo.isConnected)
           returnTo.focus();
@@ -518,11 +574,14 @@ mergeInto(LibraryManager.library, {
       row.appendChild(ok);
       box.append(caption.bar, body, row);
       Page.boxes += 1;
-      document.body.dataset.boxes = String(Page.boxes);
-      document.body.appendChild(box);
-      box.showModal();
-      Page.centre(box);
-      ok.focus();
+      Page.loaded.then(() => {
+        document.body.dataset.boxes = String(Page.boxes);
+        document.body.appendChild(box);
+        reopen = Page.shut(box, ok);
+        box.show();
+        Page.centre(box);
+        ok.focus();
+      });
     }));
   },
 
