@@ -32,6 +32,8 @@ mergeInto(LibraryManager.library, {
     listening: null,
     // Settled once the page has loaded and has the focus, and the browser has said so.
     loaded: null,
+    // While a box is up: what lets the rest of the page back in (shut).
+    reopen: null,
     // How long a page that gets no focus waits, once it has loaded, before it shows a box.
     UNFOCUSED_WAIT_MS: 1000,
 
@@ -78,6 +80,8 @@ mergeInto(LibraryManager.library, {
       // elements, its boxes and its listeners.
       Module.stop = function () {
         Page.listening.abort();
+        if (Page.reopen)
+          Page.reopen();
         Page.screen.remove();
         document.querySelectorAll("dialog.box").forEach((box) => box.remove());
         document.documentElement.classList.remove("scaled");
@@ -269,12 +273,12 @@ mergeInto(LibraryManager.library, {
       return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
     },
 
-    // What a box shuts out: the rest of the page takes no pointer, a press beside the box takes
-    // the focus nowhere, and any focus the rest gets goes back to the box's OK, until the box is
-    // gone. It stays in the tree that screen readers
-    // read: one that finds the control it was on gone from there before it hears of the box's
-    // focus moves to that focus silently, announcing no box, and a screen reader may hear of
-    // things late. Returns what lets the rest back in.
+    // What a box shuts out until it is gone: the rest of the page takes no pointer, a press
+    // beside the box takes the focus nowhere, and a focus the rest gets goes back to the OK.
+    // The rest stays in what screen readers read: one that finds the control it was on taken
+    // out of that before it hears of the box's focus (and it may hear late) moves there
+    // silently, announcing no box. Returns, and keeps for the game's end, what lets the rest
+    // back in.
     shut: function (box, ok) {
       const rest = [...document.body.children].filter((element) => element !== box);
       rest.forEach((element) => element.classList.add("shut"));
@@ -282,18 +286,19 @@ mergeInto(LibraryManager.library, {
         if (!box.contains(event.target))
           ok.focus();
       };
-      // A press beside the box takes the focus nowhere.
       const kept = (event) => {
         if (!box.contains(event.target))
           event.preventDefault();
       };
       document.addEventListener("focusin", back);
       document.addEventListener("mousedown", kept, true);
-      return () => {
+      Page.reopen = () => {
+        Page.reopen = null;
         document.removeEventListener("focusin", back);
         document.removeEventListener("mousedown", kept, true);
         rest.forEach((element) => element.classList.remove("shut"));
       };
+      return Page.reopen;
     },
   },
 
