@@ -34,8 +34,10 @@ mergeInto(LibraryManager.library, {
     loaded: null,
     // While a box is up: what lets the rest of the page back in (shut).
     reopen: null,
-    // How long a page that gets no focus waits, once it has loaded, before it shows a box.
+    // How long a page that gets no focus waits, once it has loaded, before it shows a box; and
+    // how long it has loaded and has the focus before it shows one, for screen readers to hear.
     UNFOCUSED_WAIT_MS: 1000,
+    HEARD_MS: 500,
 
     start: function () {
       const screen = document.createElement("div");
@@ -59,18 +61,27 @@ mergeInto(LibraryManager.library, {
       // Keys are the game's wherever the page has them; a box takes its own.
       addEventListener("keydown", (event) => Page.keyDown(event), own);
       addEventListener("keyup", (event) => Page.keyUp(event), own);
-      // A box waits until the page has loaded and has the focus, and the browser has told screen
-      // readers so: one that hears of the box's focus before, as the page's first, moves there
-      // silently and announces no box. A page that gets no focus (in another page's frame, say)
-      // shows its box all the same, a moment after it has loaded.
+      // A box waits until the page has loaded and has the focus, and a moment more, for screen
+      // readers to hear of both: on a busy machine they hear late, and one that hears of the
+      // box's focus before the page's passes over the page's, takes the box's for the page's
+      // first, moves there silently and announces no box. A page that gets no focus (in another
+      // page's frame, say) shows its box all the same, a moment after it has loaded.
       Page.loaded = new Promise((done) => {
+        // Since when the page has been loaded and focused; where it was as it started, since its
+        // navigation.
+        const since = { load: document.readyState === "complete" ? 0 : null,
+                        focus: document.hasFocus() ? 0 : null };
         let late = null;
         const ready = () => {
           if (document.readyState !== "complete")
             return;
+          since.load = since.load === null ? performance.now() : since.load;
           late = late || setTimeout(done, Page.UNFOCUSED_WAIT_MS);
-          if (document.hasFocus())
-            done();
+          if (!document.hasFocus())
+            return;
+          since.focus = since.focus === null ? performance.now() : since.focus;
+          const heard = Math.max(since.load, since.focus) + Page.HEARD_MS;
+          setTimeout(done, Math.max(0, heard - performance.now()));
         };
         addEventListener("load", ready, own);
         addEventListener("focus", ready, own);
