@@ -50,7 +50,7 @@ class Heard:
         self.press("Enter")
         self.heard(self.box(FAREWELL_AFTER_ONE), "the farewell")
         self.press("Enter")
-        said = self.heard(r"Nová hra push button", "the next step")
+        self.heard(r"Nová hra push button", "the next step")
         self.heard(r"Hra skončila\.", "that the game has ended")
         self.assertEqual(self.state(), "ended")
         self.assertEqual(self.browser.evaluate("document.activeElement.textContent"), "Nová hra")
