@@ -30,6 +30,14 @@ mergeInto(LibraryManager.library, {
 
     // Listeners on the window, which go with the game (Module.stop).
     listening: null,
+    // Settled once the page has loaded and has the focus, and the browser has said so.
+    loaded: null,
+    // While a box is up: what lets the rest of the page back in (shut).
+    reopen: null,
+    // How long a page that gets no focus waits, once it has loaded, before it shows a box; and
+    // how long it has loaded and has the focus before it shows one, for screen readers to hear.
+    UNFOCUSED_WAIT_MS: 1000,
+    HEARD_MS: 500,
 
     start: function () {
       const screen = document.createElement("div");
@@ -53,10 +61,38 @@ mergeInto(LibraryManager.library, {
       // Keys are the game's wherever the page has them; a box takes its own.
       addEventListener("keydown", (event) => Page.keyDown(event), own);
       addEventListener("keyup", (event) => Page.keyUp(event), own);
+      // A box waits until the page has loaded and has the focus, and a moment more, for screen
+      // readers to hear of both: on a busy machine they hear late, and one that hears of the
+      // box's focus before the page's passes over the page's, takes the box's for the page's
+      // first, moves there silently and announces no box. A page that gets no focus (in another
+      // page's frame, say) shows its box all the same, a moment after it has loaded.
+      Page.loaded = new Promise((done) => {
+        // Since when the page has been loaded and focused; where it was as it started, since its
+        // navigation.
+        const since = { load: document.readyState === "complete" ? 0 : null,
+                        focus: document.hasFocus() ? 0 : null };
+        let late = null;
+        const ready = () => {
+          if (document.readyState !== "complete")
+            return;
+          since.load = since.load === null ? performance.now() : since.load;
+          late = late || setTimeout(done, Page.UNFOCUSED_WAIT_MS);
+          if (!document.hasFocus())
+            return;
+          since.focus = since.focus === null ? performance.now() : since.focus;
+          const heard = Math.max(since.load, since.focus) + Page.HEARD_MS;
+          setTimeout(done, Math.max(0, heard - performance.now()));
+        };
+        addEventListener("load", ready, own);
+        addEventListener("focus", ready, own);
+        ready();
+      }).then(Page.told);
       // The page takes the game away, once it has ended or failed, for the next one: its
       // elements, its boxes and its listeners.
       Module.stop = function () {
         Page.listening.abort();
+        if (Page.reopen)
+          Page.reopen();
         Page.screen.remove();
         document.querySelectorAll("dialog.box").forEach((box) => box.remove());
         document.documentElement.classList.remove("scaled");
@@ -240,6 +276,40 @@ mergeInto(LibraryManager.library, {
       // One button restores a maximized window and maximizes a restored one.
       form.sizeButton.className = `bar-button ${state === 2 ? "restore" : "maximize"}`;
       form.sizeButton.setAttribute("aria-label", state === 2 ? "Obnovit" : "Maximalizovat");
+    },
+
+    // Resolves once the browser has drawn two more frames: by then it has told screen readers
+    // of whatever the page changed before.
+    told: function () {
+      return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    },
+
+    // What a box shuts out until it is gone: the rest of the page takes no pointer, a press
+    // beside the box takes the focus nowhere, and a focus the rest gets goes back to the OK.
+    // The rest stays in what screen readers read: one that finds the control it was on taken
+    // out of that before it hears of the box's focus (and it may hear late) moves there
+    // silently, announcing no box. Returns, and keeps for the game's end, what lets the rest
+    // back in.
+    shut: function (box, ok) {
+      const rest = [...document.body.children].filter((element) => element !== box);
+      rest.forEach((element) => element.classList.add("shut"));
+      const back = (event) => {
+        if (!box.contains(event.target))
+          ok.focus();
+      };
+      const kept = (event) => {
+        if (!box.contains(event.target))
+          event.preventDefault();
+      };
+      document.addEventListener("focusin", back);
+      document.addEventListener("mousedown", kept, true);
+      Page.reopen = () => {
+        Page.reopen = null;
+        document.removeEventListener("focusin", back);
+        document.removeEventListener("mousedown", kept, true);
+        rest.forEach((element) => element.classList.remove("shut"));
+      };
+      return Page.reopen;
     },
   },
 
@@ -478,10 +548,12 @@ mergeInto(LibraryManager.library, {
       // some engines do only then, over whatever the game has focused meanwhile.
       const returnTo = document.activeElement;
       let open = true;
+      let reopen = null;
       const dismiss = () => {
         if (!open)
           return;
         open = false;
+        reopen();
         box.remove();
         if (returnTo && returnTo !== document.body && returnTo.isConnected)
           returnTo.focus();
@@ -518,11 +590,14 @@ mergeInto(LibraryManager.library, {
       row.appendChild(ok);
       box.append(caption.bar, body, row);
       Page.boxes += 1;
-      document.body.dataset.boxes = String(Page.boxes);
-      document.body.appendChild(box);
-      box.showModal();
-      Page.centre(box);
-      ok.focus();
+      Page.loaded.then(() => {
+        document.body.dataset.boxes = String(Page.boxes);
+        document.body.appendChild(box);
+        reopen = Page.shut(box, ok);
+        box.show();
+        Page.centre(box);
+        ok.focus();
+      });
     }));
   },
 

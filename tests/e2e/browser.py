@@ -145,6 +145,8 @@ class Browser(CommandSocket):
             self.events = []
             self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                       deviceScaleFactor=scale, mobile=False)
+            # The page has the focus, as in a browser's window on a desktop.
+            self.call("Emulation.setFocusEmulationEnabled", enabled=True)
             self.call("Page.enable")
             self.call("Runtime.enable")
             self.call("Network.enable")
@@ -264,6 +266,15 @@ class Browser(CommandSocket):
         self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                   buttons=1 if kind == "mousePressed" else 0, clickCount=clicks)
 
+    def drag(self, start, end):
+        """The primary button pressed at CSS pixel start of the viewport, moved with it held, and
+        released at end."""
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=start[0], y=start[1])
+        self._mouse("mousePressed", *start, 1)
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=end[0], y=end[1],
+                  button="left", buttons=1)
+        self._mouse("mouseReleased", *end, 1)
+
     def click(self, x, y, count=1):
         """A real click, or a double-click with count 2, at CSS pixel x, y of the viewport."""
         self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
@@ -279,10 +290,19 @@ class Browser(CommandSocket):
 
     def key(self, name, held=()):
         """The key name typed, with the modifiers held ("Shift", "Ctrl", "Alt")."""
+        self.key_down(name, held)
+        self.key_up(name, held)
+
+    def key_down(self, name, held=()):
+        """The key name pressed, and held until key_up."""
         key, code, virtual, text = KEYS[name]
-        modifiers = sum(MODIFIERS[modifier] for modifier in held)
         self.call("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,
-                  windowsVirtualKeyCode=virtual, modifiers=modifiers,
+                  windowsVirtualKeyCode=virtual,
+                  modifiers=sum(MODIFIERS[modifier] for modifier in held),
                   **({"text": text} if text and not held else {}))
+
+    def key_up(self, name, held=()):
+        key, code, virtual, _ = KEYS[name]
         self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
-                  windowsVirtualKeyCode=virtual, modifiers=modifiers)
+                  windowsVirtualKeyCode=virtual,
+                  modifiers=sum(MODIFIERS[modifier] for modifier in held))

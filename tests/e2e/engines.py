@@ -15,11 +15,14 @@ import websocket
 from PIL import Image
 
 from browser import CommandSocket
+from screen_reader import ScreenReader
 from support import wait_for
 from xsession import XSession
 
 # The W3C WebDriver codes of the keys the tests type.
 KEYS = {"Enter": "\ue007"}
+# Their X key names.
+X_KEYS = {"Enter": "Return"}
 SCREEN = (1280, 1024)
 
 
@@ -48,13 +51,22 @@ class _Engine:
     tests' vocabulary on top of each protocol's few commands."""
     scale = 1
 
-    def __init__(self):
+    def __init__(self, heard=False):
+        """heard: with a screen reader listening (screen_reader), started before the browser."""
         self.session = XSession(*SCREEN)
         self.process = None
+        self.reader = None
+        try:
+            if heard:
+                self.reader = ScreenReader(self.session)
+        except BaseException:
+            self.session.close()
+            raise
 
     def _start(self, command, env=None):
         self.log = open(os.path.join(self.session.scratch, "browser.log"), "w")
-        self.process = subprocess.Popen(command, env=dict(self.session.env, **(env or {})),
+        env = dict(self.session.env, **(self.reader.env if self.reader else {}), **(env or {}))
+        self.process = subprocess.Popen(command, env=env,
                                         stdout=self.log, stderr=self.log,
                                         start_new_session=True)
 
@@ -66,10 +78,21 @@ class _Engine:
                 pass
             self.process.wait()
             self.log.close()
+        if self.reader:
+            self.reader.close()
         self.session.close()
 
     def screenshot(self):
         return Image.open(io.BytesIO(base64.b64decode(self._screenshot()))).convert("RGB")
+
+    def press(self, name):
+        """The key name pressed on the X server's keyboard, as a player presses it: a screen
+        reader hears of it, as of the player's keys."""
+        self.session.x("xdotool", "key", "--clearmodifiers", X_KEYS[name], check=True)
+
+    def visit(self, url):
+        """Opens url as a player does."""
+        self.open(url)
 
     def settle(self):
         self.evaluate("new Promise(done => requestAnimationFrame(() => "
@@ -86,8 +109,8 @@ class Firefox(CommandSocket, _Engine):
     """Firefox ESR in kiosk mode, its viewport the whole screen, driven over WebDriver BiDi,
     which it speaks by itself."""
 
-    def __init__(self, *_, **__):
-        super().__init__()
+    def __init__(self, *_, heard=False, **__):
+        super().__init__(heard)
         try:
             port = _free_port()
             profile = os.path.join(self.session.scratch, "profile")
@@ -132,6 +155,13 @@ class Firefox(CommandSocket, _Engine):
     def open(self, url):
         self.call("browsingContext.navigate", context=self.context, url=url, wait="interactive")
 
+    def visit(self, url):
+        """The address typed into the address bar, which takes the keyboard focus into the page
+        as it loads (a page opened over WebDriver BiDi leaves it in the bar)."""
+        for command in (["key", "--clearmodifiers", "ctrl+l"], ["type", "--delay", "20", url],
+                        ["key", "Return"]):
+            self.session.x("xdotool", *command, check=True)
+
     @staticmethod
     def _value(remote):
         """A script value as BiDi serializes it, as Python's."""
@@ -164,8 +194,8 @@ class WebKit(_Engine):
     """WebKitGTK's MiniBrowser full-screen, driven by WebKitWebDriver."""
     BROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
-    def __init__(self, *_, **__):
-        super().__init__()
+    def __init__(self, *_, heard=False, **__):
+        super().__init__(heard)
         try:
             port = _free_port()
             self._start(["WebKitWebDriver", f"--port={port}"])

@@ -43,6 +43,8 @@ BARE_BESIDE_OK = 40
 # Half the width and height, in CSS pixels, of the middle of the screen that holds a box's text.
 MIDDLE_BAND = (360, 70)
 GREETING = ("Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím")
+FAREWELL_AFTER_ONE = ("Právě jste se proklikal na konec. Přitom jste kliknul 1x :D. "
+                      "NAVIDĚNOU!!!")
 # The label's red, as drawn.
 RED = (255, 0, 0)
 # A phone of the size most sold, upright, in device-independent pixels.
@@ -52,6 +54,8 @@ PAGE_FILES = ["Project1.html", "Project1.css", "Project1.start.js", "Project1.js
               "Project1.wasm", "Project1.webmanifest", "MAINICON.png", "MAINICON-192.png", "MAINICON-512.png",
               "DejaVuSansCondensed.woff2", "DejaVuSansCondensed-Bold.woff2",
               "ComicNeue-Italic.woff2"]
+# The desktop's text height at the designed density, which lays out a radio group's items.
+TEXT_HEIGHT = 13
 # The main form's designed size, frame included: the page scales its screen down to no less.
 FORM_SIZE = DESIGNED_BOUNDS[2:]
 # The policy a strict host sends: nothing but the page's own files, no code made at run time but
@@ -130,6 +134,11 @@ class PageTest(unittest.TestCase):
         self.browser.click(*self.browser.evaluate(
             f"(box => [box.x + box.width / 2, box.y + box.height / 2])("
             f"document.querySelector({json.dumps(selector)}).getBoundingClientRect())"))
+
+    def focused(self):
+        """The name of the control with the focus: the form's for the form itself."""
+        return self.browser.evaluate(
+            "(document.activeElement.closest('[data-name]') || {dataset: {}}).dataset.name")
 
     def cache_names(self):
         return self.browser.evaluate("caches.keys()", await_promise=True)
@@ -346,11 +355,6 @@ class PlayedInEveryEngine:
 class GameInBrowser(PlayedInEveryEngine):
     """The game by mouse and keys in Chromium on a desktop, for each device pixel ratio below."""
 
-    def focused(self):
-        """The name of the control with the focus: the form's for the form itself."""
-        return self.browser.evaluate(
-            "(document.activeElement.closest('[data-name]') || {dataset: {}}).dataset.name")
-
     def heard_box(self, words):
         """The box a screen reader finds: a dialog named by the game's title, described by its
         text, its OK focused. Returns that text."""
@@ -435,6 +439,139 @@ class GameInBrowser(PlayedInEveryEngine):
         except AssertionError:
             pass
         self.assertEqual(outer_bounds(), DESIGNED_BOUNDS)
+
+
+def desktop_items(bounds, count, text_height=TEXT_HEIGHT):
+    """Where the desktop lays out a radio group's count items inside the group, as left, top,
+    width and height: one column below the caption, sharing out the height left under the text
+    line evenly, with half of what does not divide above the first."""
+    _, _, width, height = bounds
+    room = height - text_height - 5
+    item_height = max(0, room // count)
+    top = text_height + 1 + max(0, room % count) // 2
+    return [(8, top + index * item_height, width - 10, item_height) for index in range(count)]
+
+
+class ClicksAndKeys(PageTest):
+    """What makes a click and what does not, by mouse and keys, rule by rule, read from the page
+    itself between the steps: in Chromium at one device pixel a pixel."""
+
+    def setUp(self):
+        super().setUp()
+        self.wait_running()
+
+    def shown_box(self):
+        """The text of the box on the page, if one is up."""
+        return self.browser.evaluate(
+            "(box => box && box.querySelector('p').textContent)(document.querySelector('dialog.box'))")
+
+    def wait_shown_box(self, words):
+        return wait_for(lambda: (text := self.shown_box()) and words in text and text,
+                        timeout=30, what=f"a box saying '{words}'")
+
+    def to_window(self):
+        """Past the greeting to the main window. Returns the client area's corner in the page."""
+        self.wait_shown_box("zahrajem")
+        self.browser.key("Enter")
+        return wait_for(lambda: self.browser.evaluate(
+            "(client => client && client.offsetParent && [client.getBoundingClientRect().x, "
+            "client.getBoundingClientRect().y])(document.querySelector("
+            "'.form.maximized:not([hidden]) .client'))"), timeout=30, what="the main window")
+
+    def name_at(self, point):
+        return self.browser.evaluate(
+            f"(document.elementFromPoint({point[0]}, {point[1]}).closest('[data-name]') || "
+            "{dataset: {}}).dataset.name")
+
+    def shown(self, *names):
+        return [self.browser.evaluate(f"!document.querySelector('[data-name={name}]').hidden")
+                for name in names]
+
+    def end_with_button1(self):
+        """Tab to Button1 and Enter on it; returns the farewell's count once the game has
+        ended."""
+        for _ in range(len(BOUNDS)):
+            if self.focused() == "Button1":
+                break
+            self.browser.key("Tab")
+        self.assertEqual(self.focused(), "Button1")
+        self.browser.key("Enter")
+        count = int(re.search(r"kliknul (\d+)x", self.wait_shown_box("proklikal"))[1])
+        self.browser.key("Enter")
+        self.ended()
+        return count
+
+    def test_a_press_clicks_where_it_began_and_the_form_only_where_both_ends_lie_on_it(self):
+        # Where the press begins and where it is released, in the client area; and what it
+        # counts. The form takes a press begun on it, released anywhere on it; a control takes
+        # none it did not begin and end.
+        cases = (("begun on a decoy, released on the bare form", STEADY_PEEL_POINT,
+                  ON_BARE_WINDOW, 0),
+                 ("begun on the bare form, released on a decoy", ON_BARE_WINDOW,
+                  STEADY_PEEL_POINT, 1),
+                 ("begun on the label, released on the bare form", ON_LABEL_ONLY, ON_BARE_WINDOW,
+                  0),
+                 ("begun on the bare form, released on the label", ON_BARE_WINDOW, ON_LABEL_ONLY,
+                  1))
+        for number, (what, start, end, counted) in enumerate(cases):
+            with self.subTest(what):
+                if number:
+                    self.click_on("#again")
+                    self.wait_running()
+                left, top = self.to_window()
+                at = lambda point: (left + point[0], top + point[1])
+                decoy = self.name_at(at(STEADY_PEEL_POINT))
+                self.browser.settle()
+                self.browser.drag(at(start), at(end))
+                self.browser.settle()
+                self.assertEqual(self.name_at(at(STEADY_PEEL_POINT)), decoy, "a decoy went")
+                self.assertIsNone(self.shown_box())
+                self.assertEqual(self.end_with_button1(), counted + 1)
+
+    def test_space_clicks_as_it_comes_up_on_the_button_it_went_down_on(self):
+        self.to_window()
+        # Down on Button2, up on Button3, the focus moved meanwhile: neither clicks.
+        self.browser.key("Tab")
+        self.assertEqual(self.focused(), "Button2")
+        self.browser.key_down("Space")
+        self.browser.key("Tab")
+        self.assertEqual(self.focused(), "Button3")
+        self.browser.key_up("Space")
+        self.browser.settle()
+        self.assertEqual(self.shown("Button2", "Button3"), [True, True])
+        # Down on Button1, nothing yet; up, its click, counted alone.
+        for _ in range(2):
+            self.browser.key("Tab", ("Shift",))
+        self.assertEqual(self.focused(), "Button1")
+        self.browser.key_down("Space")
+        self.browser.settle()
+        self.assertIsNone(self.shown_box(), "Space clicked as it went down")
+        self.browser.key_up("Space")
+        self.assertIn("kliknul 1x", self.wait_shown_box("proklikal"))
+        self.browser.key("Enter")
+        self.ended()
+
+    def test_the_main_window_close_button_ends_the_game_with_code_0(self):
+        self.to_window()
+        self.click_on(".form.maximized .caption .close")
+        self.ended()
+        self.assertIsNone(self.shown_box())
+        self.assertEqual(self.status(), ["Hra skončila.", "Nová hra"])
+
+    def test_the_radio_items_lie_where_the_desktop_lays_them_out(self):
+        left, top = self.to_window()
+        items = self.browser.evaluate(
+            "[...document.querySelectorAll('[data-name=RadioGroup1] .item')].map(item => "
+            "[item.getBoundingClientRect(), item.closest('fieldset').getBoundingClientRect()])"
+            ".map(([item, group]) => [item.x - group.x, item.y - group.y, item.width, "
+            "item.height, group.x, group.y])")
+        expected = desktop_items(BOUNDS["RadioGroup1"], 12)
+        self.assertEqual(len(items), len(expected))
+        group = BOUNDS["RadioGroup1"]
+        for index, (item, place) in enumerate(zip(items, expected)):
+            self.assertEqual(tuple(round(v) for v in item[:4]), place, f"item {index + 1}")
+            # The group itself where the form's definition puts it.
+            self.assertEqual((round(item[4] - left), round(item[5] - top)), group[:2])
 
 
 class OnAPhone(PageTest):
@@ -833,6 +970,37 @@ class FailingHandlers(PageTest):
         tree = self.browser.accessible()
         return next((description for role, _, description, _, _ in tree
                      if role in ("dialog", "alertdialog")), None)
+
+    def test_after_the_error_box_the_focus_is_where_it_was(self):
+        wait_for(lambda: self.focused() == "Done", what="the focus on Done")
+        # What fails, and where the focus is as it does: a bare click leaves it on Done; Enter on
+        # Divné fails there. The keys act there again once the box is gone.
+        for what, act, focused, said in (
+                ("a bare click", lambda: self.browser.click(*self.ON_BARE_FORM), "Done",
+                 "Selhal klik číslo 1"),
+                ("Enter on Divné", lambda: self.browser.key("Enter"), "Strange",
+                 "Nastala neznámá chyba.")):
+            with self.subTest(what):
+                if focused == "Strange":
+                    self.browser.key("Tab")
+                self.assertEqual(self.focused(), focused)
+                self.browser.settle()
+                act()
+                self.assertEqual(wait_for(self.error_box, what="the error box"), said)
+                self.browser.key("Escape")
+                wait_for(lambda: self.error_box() is None, what="the error box to close")
+                self.assertEqual(self.focused(), focused)
+                apart_from_a_double_click()
+        # Enter acts on Divné again.
+        self.browser.key("Enter")
+        self.assertEqual(wait_for(self.error_box, what="the error box"), "Nastala neznámá chyba.")
+        self.browser.key("Enter")
+        wait_for(lambda: self.error_box() is None, what="the error box to close")
+        self.browser.key("Tab")
+        self.browser.key("Enter")
+        self.assertIn("kliknul 1x", wait_for(self.error_box, what="the farewell"))
+        self.browser.key("Enter")
+        self.ended()
 
     def test_an_exception_is_shown_and_the_next_clicks_count(self):
         wait_for(lambda: self.browser.evaluate("!!document.querySelector('.form:not([hidden])')"),

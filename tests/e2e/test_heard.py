@@ -1,0 +1,68 @@
+"""The game by keys as a screen reader's user hears it, in Firefox and WebKit: Orca, Debian's screen
+reader, listening on a bus of its own, and what it says read from its log."""
+import re
+import time
+import unittest
+
+from engines import Firefox, WebKit
+from support import wait_for
+from test_browser import FAREWELL_AFTER_ONE, GREETING, PageTest
+
+
+class Heard:
+    """The game by keys as a screen reader's user hears it: Orca listening before the browser
+    starts, the page opened as a player opens it, keys pressed on the X server's keyboard, and
+    what Orca says read from its log, each step from the key that began it."""
+
+    def setUp(self):
+        # The page's own, in place of PageTest's.
+        self.browser = self.engine(heard=True)
+        self.addCleanup(self.browser.close)
+        self.reader = self.browser.reader
+        self.since = time.time()
+        self.browser.visit(self.server.url + "Project1.html")
+
+    def press(self, name):
+        self.since = time.time()
+        self.browser.press(name)
+
+    def heard(self, pattern, what):
+        """Waits until what Orca has said since the last step, its lines joined by " | ",
+        matches pattern; returns it."""
+        def said():
+            lines = " | ".join(text for _, text in self.reader.spoken(self.since))
+            return re.search(pattern, lines) and lines
+        return wait_for(said, timeout=60, what=f"Orca to say {what}",
+                        seen=lambda: [text for _, text in self.reader.spoken(self.since)])
+
+    @staticmethod
+    def box(text):
+        """A box as it opens: its title (with its role, which engines put either side), its whole
+        text, then its OK."""
+        return rf"(Project1 dialog |alert Project1\. \| ){re.escape(text)} \| OK push button\."
+
+    def test_each_box_is_heard_as_it_opens_and_the_end_with_the_next_step(self):
+        # The greeting on a page that has just loaded.
+        self.heard(self.box(GREETING), "the greeting")
+        self.press("Enter")
+        said = self.heard(r"Zavřít push button\.", "Button1, focused, with its role")
+        self.assertNotIn("NAVIDĚNOU", said)
+        self.press("Enter")
+        self.heard(self.box(FAREWELL_AFTER_ONE), "the farewell")
+        self.press("Enter")
+        self.heard(r"Nová hra push button", "the next step")
+        self.heard(r"Hra skončila\.", "that the game has ended")
+        self.assertEqual(self.state(), "ended")
+        self.assertEqual(self.browser.evaluate("document.activeElement.textContent"), "Nová hra")
+
+
+class HeardInFirefox(Heard, PageTest):
+    engine = Firefox
+
+
+class HeardInWebKit(Heard, PageTest):
+    engine = WebKit
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
