@@ -7,6 +7,8 @@
 // follow from them where the API gives every object the same role), its MSAA state in hex, and
 // its MSAA name. A last line "focus" gives the number of the object (its line, from 0) that has
 // the keyboard focus, -1 if none.
+#include "VisibleWindow.h"
+
 #include <windows.h>
 
 #include <oleacc.h>
@@ -21,24 +23,6 @@ namespace {
 // Defined here: the one in MinGW's import library resolves to a stub that Wine does not know.
 const IID AccessibleInterface = {
     0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-
-struct Search
-{
-    const wchar_t *title;
-    HWND found;
-};
-
-BOOL CALLBACK Match(HWND window, LPARAM parameter)
-{
-    auto *search = reinterpret_cast<Search *>(parameter);
-    wchar_t title[256] = {};
-    GetWindowTextW(window, title, 256);
-    if (IsWindowVisible(window) && std::wcscmp(title, search->title) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 std::string Utf8(const wchar_t *text, int length = -1)
 {
@@ -131,15 +115,14 @@ int wmain(int argc, wchar_t *argv[])
         std::fprintf(stderr, "usage: AccessibilityProbe TITLE\n");
         return 2;
     }
-    Search search = {argv[1], nullptr};
-    EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
-    if (!search.found) {
+    const HWND found = VisibleWindow(argv[1]);
+    if (!found) {
         std::fprintf(stderr, "no visible window titled %ls\n", argv[1]);
         return 1;
     }
     CoInitialize(nullptr);
     IAccessible *client = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(search.found, static_cast<DWORD>(OBJID_CLIENT),
+    if (FAILED(AccessibleObjectFromWindow(found, static_cast<DWORD>(OBJID_CLIENT),
                                           AccessibleInterface,
                                           reinterpret_cast<void **>(&client))) ||
         !client) {
@@ -150,7 +133,7 @@ int wmain(int argc, wchar_t *argv[])
     // window is active.
     GUITHREADINFO thread = {};
     thread.cbSize = sizeof thread;
-    GetGUIThreadInfo(GetWindowThreadProcessId(search.found, nullptr), &thread);
+    GetGUIThreadInfo(GetWindowThreadProcessId(found, nullptr), &thread);
     int line = 0;
     int focused = -1;
     Print(client, 0, thread.hwndFocus, line, focused);

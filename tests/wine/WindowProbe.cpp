@@ -6,30 +6,14 @@
 //   style=97cf0000 exstyle=00000100
 // With "restore" or "maximize" after the title, it first does that to the window, as the
 // commands of its system menu do.
+#include "VisibleWindow.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 
 namespace {
-
-struct Search
-{
-    const wchar_t *title;
-    HWND found;
-};
-
-BOOL CALLBACK Match(HWND window, LPARAM parameter)
-{
-    auto *search = reinterpret_cast<Search *>(parameter);
-    wchar_t title[256] = {};
-    GetWindowTextW(window, title, 256);
-    if (IsWindowVisible(window) && std::wcscmp(title, search->title) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 void Print(const char *name, const RECT &rect)
 {
@@ -45,32 +29,31 @@ int wmain(int argc, wchar_t *argv[])
         std::fprintf(stderr, "usage: WindowProbe TITLE [restore|maximize]\n");
         return 2;
     }
-    Search search = {argv[1], nullptr};
-    EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
-    if (!search.found) {
+    const HWND found = VisibleWindow(argv[1]);
+    if (!found) {
         std::fprintf(stderr, "no visible window titled %ls\n", argv[1]);
         return 1;
     }
     if (argc == 3) {
         const bool restore = std::wcscmp(argv[2], L"restore") == 0;
-        SendMessageW(search.found, WM_SYSCOMMAND, restore ? SC_RESTORE : SC_MAXIMIZE, 0);
+        SendMessageW(found, WM_SYSCOMMAND, restore ? SC_RESTORE : SC_MAXIMIZE, 0);
     }
     RECT bounds = {};
-    GetWindowRect(search.found, &bounds);
+    GetWindowRect(found, &bounds);
     RECT client = {};
-    GetClientRect(search.found, &client);
-    MapWindowPoints(search.found, nullptr, reinterpret_cast<POINT *>(&client), 2);
+    GetClientRect(found, &client);
+    MapWindowPoints(found, nullptr, reinterpret_cast<POINT *>(&client), 2);
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(search.found, MONITOR_DEFAULTTONEAREST), &monitor);
+    GetMonitorInfoW(MonitorFromWindow(found, MONITOR_DEFAULTTONEAREST), &monitor);
 
-    std::printf("title=%ls maximized=%d foreground=%d", argv[1], IsZoomed(search.found) ? 1 : 0,
-                GetForegroundWindow() == search.found ? 1 : 0);
+    std::printf("title=%ls maximized=%d foreground=%d", argv[1], IsZoomed(found) ? 1 : 0,
+                GetForegroundWindow() == found ? 1 : 0);
     Print("bounds", bounds);
     Print("client", client);
     Print("work", monitor.rcWork);
     std::printf(" style=%08lx exstyle=%08lx\n",
-                static_cast<unsigned long>(GetWindowLongW(search.found, GWL_STYLE)),
-                static_cast<unsigned long>(GetWindowLongW(search.found, GWL_EXSTYLE)));
+                static_cast<unsigned long>(GetWindowLongW(found, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongW(found, GWL_EXSTYLE)));
     return 0;
 }
