@@ -17,7 +17,7 @@ import urllib.request
 import websocket
 from PIL import Image
 
-from support import own_home, wait_for
+from support import group_alive, own_home, wait_for
 
 
 class StaticHost(http.server.SimpleHTTPRequestHandler):
@@ -76,14 +76,6 @@ KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Space": (" ", "Space", 32, " "),
         "Tab": ("Tab", "Tab", 9, ""), "Escape": ("Escape", "Escape", 27, "")}
 # The DevTools protocol's bits for the modifiers held.
 MODIFIERS = {"Alt": 1, "Ctrl": 2, "Shift": 8}
-
-
-def _group_alive(group):
-    try:
-        os.killpg(group, 0)
-        return True
-    except ProcessLookupError:
-        return False
 
 
 def _first_line(path):
@@ -185,7 +177,7 @@ class Browser(CommandSocket):
             pass
         self.process.wait()
         try:
-            wait_for(lambda: not _group_alive(self.process.pid), timeout=5)
+            wait_for(lambda: not group_alive(self.process.pid), timeout=5)
         except AssertionError:
             pass  # only the dead are left, whose parent has not collected them yet
         self.log.close()

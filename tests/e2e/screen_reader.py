@@ -12,18 +12,10 @@ import threading
 import time
 import tty
 
-from support import wait_for
+from support import group_alive, wait_for
 
 # Orca's line for what it says; its timestamp, on the same clock as time.strftime's.
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'", re.M)
-
-
-def _group_alive(group):
-    try:
-        os.killpg(group, 0)
-        return True
-    except ProcessLookupError:
-        return False
 
 
 def _children(pid):
@@ -160,7 +152,7 @@ class ScreenReader:
             self.bus.wait()
             self.bus.stdout.close()
             try:
-                wait_for(lambda: not _group_alive(self.bus.pid), timeout=10)
+                wait_for(lambda: not group_alive(self.bus.pid), timeout=10)
             except AssertionError:
                 os.killpg(self.bus.pid, signal.SIGKILL)
             self.bus = None

@@ -50,6 +50,15 @@ def wait_for(condition, timeout=10.0, what="condition", seen=None):
         interval = min(0.1, interval * 1.5)
 
 
+def group_alive(group):
+    """Whether any process of the process group is still there."""
+    try:
+        os.killpg(group, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
 def apart_from_a_double_click():
     """Waits long enough that the next click cannot make a double-click with the last."""
     time.sleep(APART_FROM_A_DOUBLE_CLICK)
