@@ -1,13 +1,15 @@
 #pragma once
 
 // A form whose handlers fail, for the tests of what the player sees then: the bare window throws
-// on every other click, one button throws what is no standard exception, and one tells the count
-// and ends. Each program that shows it gives its definition through Faulty::Definition.
+// on every other click, one button throws what is no standard exception, one tells the count and
+// ends, and one, out of the Tab order, fails as no program survives. Each program that shows it
+// gives its definition through Faulty::Definition.
 
 #include "Form.h"
 #include "Message.h"
 #include "Tally.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 class Faulty : public TForm
@@ -15,6 +17,7 @@ class Faulty : public TForm
 public:
     TButton *Strange = nullptr;
     TButton *Done = nullptr;
+    TButton *Fatal = nullptr;
 
     void FormClick()
     {
@@ -34,6 +37,7 @@ public:
         ShowMessage(FarewellText());
         Close();
     }
+    void FatalClick() { std::abort(); }
 
     // The form, opened as the game opens (onCreate: &Faulty::FormCreate) or plainly (nullptr).
     static TFormDefinition<Faulty> Definition(void (Faulty::*onCreate)())
@@ -43,6 +47,8 @@ public:
              BindControl<Faulty, &Faulty::Strange>, &Faulty::StrangeClick},
             {Button("Done", {10, 60, 100, 30}, "Konec", 0), BindControl<Faulty, &Faulty::Done>,
              &Faulty::DoneClick},
+            {Button("Fatal", {10, 110, 100, 30}, "Zhroutit", -1),
+             BindControl<Faulty, &Faulty::Fatal>, &Faulty::FatalClick},
         };
         return {{"Faulty", "Faulty", {100, 100, 400, 300}, {"MS Sans Serif", -11}, 96, 13},
                 onCreate,

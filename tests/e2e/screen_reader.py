@@ -52,14 +52,15 @@ class ScreenReader:
             raise
 
     def _start_orca(self):
-        # No speech server: Orca logs each line it would say, whole, and starts nothing more. No
-        # echo of the keys typed: what it says is the page's.
+        # A speech server that says nothing, at a voice's pace (paced_speech): Orca logs each
+        # line it says, whole, and reads a page on as a listener hears it. No echo of the keys
+        # typed: what it says is the page's.
         settings = os.path.join(self.session.env["XDG_DATA_HOME"], "orca")
         os.makedirs(settings, exist_ok=True)
         with open(os.path.join(settings, "user-settings.conf"), "w") as file:
             json.dump({"general": {}, "pronunciations": {}, "keybindings": {},
                        "profiles": {"default": {"profile": ["Default", "default"],
-                                                "speechServerFactory": "",
+                                                "speechServerFactory": "paced_speech",
                                                 "enableKeyEcho": False}}}, file)
         # The log goes to a terminal, which Orca's Python writes line by line (to a file, it
         # would write in blocks, and lose the last at an unclean end).
@@ -72,7 +73,8 @@ class ScreenReader:
         self.orca = subprocess.Popen(
             ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
              "orca", "--debug", f"--debug-file=/proc/self/fd/{log}"],
-            env=dict(self.session.env, **self.env), stdin=subprocess.DEVNULL, pass_fds=[log],
+            env=dict(self.session.env, **self.env, PYTHONPATH=os.path.dirname(__file__)),
+            stdin=subprocess.DEVNULL, pass_fds=[log],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(log)
         wait_for(lambda: any("ORCA: Startup complete" in line for line in self.log_lines),

@@ -43,6 +43,8 @@ BARE_BESIDE_OK = 40
 # Half the width and height, in CSS pixels, of the middle of the screen that holds a box's text.
 MIDDLE_BAND = (360, 70)
 GREETING = ("Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím")
+# What the page says of a game that failed midway.
+FAILED_MIDWAY = "Hra narazila na chybu, se kterou nemohla pokračovat."
 FAREWELL_AFTER_ONE = ("Právě jste se proklikal na konec. Přitom jste kliknul 1x :D. "
                       "NAVIDĚNOU!!!")
 # The label's red, as drawn.
@@ -89,6 +91,16 @@ def copy_page(folder):
             shutil.copy(entry.path, copy)
     shutil.copytree(os.path.join(folder, "fonts"), os.path.join(copy, "fonts"))
     return copy
+
+
+def faulty_page():
+    """A new folder with the game's page around the form whose handlers fail."""
+    folder = tempfile.mkdtemp(prefix="faulty-page-")
+    shutil.copytree(PAGE_FOLDER, folder, dirs_exist_ok=True,
+                    ignore=shutil.ignore_patterns("Project1.js", "*.wasm", "CMake*", "tests"))
+    for name in ("Project1.js", "Project1.wasm"):
+        shutil.copy(os.path.join(FAULTY_FOLDER, name), folder)
+    return folder
 
 
 class PageTest(unittest.TestCase):
@@ -950,11 +962,7 @@ class FailingHandlers(PageTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="faulty-page-")
-        shutil.copytree(PAGE_FOLDER, cls.folder, dirs_exist_ok=True,
-                        ignore=shutil.ignore_patterns("Project1.js", "*.wasm", "CMake*", "tests"))
-        for name in ("Project1.js", "Project1.wasm"):
-            shutil.copy(os.path.join(FAULTY_FOLDER, name), cls.folder)
+        cls.folder = faulty_page()
         cls.server = PageServer(cls.folder)
 
     @classmethod
@@ -1001,6 +1009,19 @@ class FailingHandlers(PageTest):
         self.assertIn("kliknul 1x", wait_for(self.error_box, what="the farewell"))
         self.browser.key("Enter")
         self.ended()
+
+    def test_a_game_that_fails_midway_says_so_with_the_next_step_at_hand(self):
+        wait_for(lambda: self.focused() == "Done", what="the focus on Done")
+        self.click_on('[data-name="Fatal"]')
+        wait_for(lambda: self.state() == "failed", what="the page to say the game failed")
+        self.assertEqual(self.status(), [FAILED_MIDWAY, "Nová hra"])
+        # The next step has the focus, and says why to a screen reader.
+        self.assertEqual([(role, name, description)
+                          for role, name, description, focused, _ in self.browser.accessible()
+                          if focused], [("button", "Nová hra", FAILED_MIDWAY)])
+        self.browser.key("Enter")
+        wait_for(lambda: self.state() == "running", what="the next game")
+        wait_for(lambda: self.focused() == "Done", what="the focus on Done in the next game")
 
     def test_an_exception_is_shown_and_the_next_clicks_count(self):
         wait_for(lambda: self.browser.evaluate("!!document.querySelector('.form:not([hidden])')"),

@@ -1,12 +1,15 @@
-"""The game by keys as a screen reader's user hears it, in Firefox and WebKit: Orca, Debian's screen
-reader, listening on a bus of its own, and what it says read from its log."""
+"""The game by keys as a screen reader's user hears it, in Firefox and WebKit, and a game that fails
+midway: Orca, Debian's screen reader, listening on a bus of its own, and what it says read from
+its log."""
 import re
+import shutil
 import time
 import unittest
 
+from browser import PageServer
 from engines import Firefox, WebKit
 from support import wait_for
-from test_browser import FAREWELL_AFTER_ONE, GREETING, PageTest
+from test_browser import FAILED_MIDWAY, FAREWELL_AFTER_ONE, GREETING, PageTest, faulty_page
 
 
 class Heard:
@@ -41,9 +44,20 @@ class Heard:
         text, then its OK."""
         return rf"(Project1 dialog |alert Project1\. \| ){re.escape(text)} \| OK push button\."
 
+    @staticmethod
+    def read_with_the_page(text):
+        """A box that a screen reader reads out with the page: its title, its role, its whole
+        text, then its OK; its focus may be said on the way."""
+        return (rf"Project1 \| (OK push button\. \| )?dialog \| {re.escape(text)} \| "
+                rf"(.* \| )?OK \| push button")
+
+
+class GameHeard(Heard):
     def test_each_box_is_heard_as_it_opens_and_the_end_with_the_next_step(self):
-        # The greeting on a page that has just loaded.
-        self.heard(self.box(GREETING), "the greeting")
+        # The greeting on a page that has just loaded: announced, or, where the screen reader
+        # starts reading the loaded page out only after the box has opened (on a machine too busy
+        # to keep up), read out with it. Either way whole, and in its order.
+        self.heard(f"{self.box(GREETING)}|{self.read_with_the_page(GREETING)}", "the greeting")
         self.press("Enter")
         said = self.heard(r"Zavřít push button\.", "Button1, focused, with its role")
         self.assertNotIn("NAVIDĚNOU", said)
@@ -56,11 +70,44 @@ class Heard:
         self.assertEqual(self.browser.evaluate("document.activeElement.textContent"), "Nová hra")
 
 
-class HeardInFirefox(Heard, PageTest):
+class FailureHeard(Heard):
+    """The page around a form with a button that ends the game midway, as no game goes on from."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = faulty_page()
+        cls.server = PageServer(cls.folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def test_a_game_that_fails_midway_is_heard_with_the_next_step(self):
+        # Heard focused, or read out with the page as it loads; a key stops such a reading.
+        self.heard(r"Konec", "the form's first control")
+        self.press("Shift")
+        self.browser.click(*self.browser.evaluate(
+            "(box => [box.x + box.width / 2, box.y + box.height / 2])("
+            "document.querySelector('[data-name=Fatal]').getBoundingClientRect())"))
+        self.heard(r"Nová hra push button", "the next step")
+        self.heard(re.escape(FAILED_MIDWAY), "that the game has failed")
+        self.assertEqual(self.state(), "failed")
+
+
+class HeardInFirefox(GameHeard, PageTest):
     engine = Firefox
 
 
-class HeardInWebKit(Heard, PageTest):
+class HeardInWebKit(GameHeard, PageTest):
+    engine = WebKit
+
+
+class FailureHeardInFirefox(FailureHeard, PageTest):
+    engine = Firefox
+
+
+class FailureHeardInWebKit(FailureHeard, PageTest):
     engine = WebKit
 
 

@@ -1,6 +1,7 @@
 // A page whose handlers fail, for the browser test of what the player sees then: the game's own
 // page around a form whose bare-window click throws every other time, a button that throws
-// something that is no standard exception, and a button that tells the count and ends.
+// something that is no standard exception, a button that tells the count and ends, and one that
+// ends the game midway as a failure it cannot go on from.
 #include "Faulty.h"
 #include "Application.h"
 
