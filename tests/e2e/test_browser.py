@@ -1016,9 +1016,9 @@ class FailingHandlers(PageTest):
         wait_for(lambda: self.state() == "failed", what="the page to say the game failed")
         self.assertEqual(self.status(), [FAILED_MIDWAY, "Nová hra"])
         # The next step has the focus, and says why to a screen reader.
-        self.assertEqual([(role, name, description)
+        self.assertEqual([(name, description)
                           for role, name, description, focused, _ in self.browser.accessible()
-                          if focused], [("button", "Nová hra", FAILED_MIDWAY)])
+                          if focused and role == "button"], [("Nová hra", FAILED_MIDWAY)])
         self.browser.key("Enter")
         wait_for(lambda: self.state() == "running", what="the next game")
         wait_for(lambda: self.focused() == "Done", what="the focus on Done in the next game")

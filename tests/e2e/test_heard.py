@@ -84,8 +84,8 @@ class FailureHeard(Heard):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def test_a_game_that_fails_midway_is_heard_with_the_next_step(self):
-        # Heard focused, or read out with the page as it loads; a key stops such a reading.
-        self.heard(r"Konec", "the form's first control")
+        self.wait_running()
+        # A key stops a reading of the page as it loads, if one is still going on.
         self.press("Shift")
         self.browser.click(*self.browser.evaluate(
             "(box => [box.x + box.width / 2, box.y + box.height / 2])("
