@@ -37,7 +37,7 @@ mergeInto(LibraryManager.library, {
     // How long a page that gets no focus waits, once it has loaded, before it shows a box; and
     // how long it has loaded and has the focus before it shows one, for screen readers to hear.
     UNFOCUSED_WAIT_MS: 1000,
-    HEARD_MS: 500,
+    HEARD_MS: 1000,
 
     start: function () {
       const screen = document.createElement("div");
@@ -62,10 +62,12 @@ mergeInto(LibraryManager.library, {
       addEventListener("keydown", (event) => Page.keyDown(event), own);
       addEventListener("keyup", (event) => Page.keyUp(event), own);
       // A box waits until the page has loaded and has the focus, and a moment more, for screen
-      // readers to hear of both: on a busy machine they hear late, and one that hears of the
-      // box's focus before the page's passes over the page's, takes the box's for the page's
-      // first, moves there silently and announces no box. A page that gets no focus (in another
-      // page's frame, say) shows its box all the same, a moment after it has loaded.
+      // readers to hear of both: on a busy machine they hear late. One that hears of the box's
+      // focus before the page's passes over the page's, takes the box's for the page's first,
+      // moves there silently and announces no box; one that reads a loaded page out still does
+      // as the box opens, and reads the box out with the page, its focus unannounced. A page
+      // that gets no focus (in another page's frame, say) shows its box all the same, a moment
+      // after it has loaded.
       Page.loaded = new Promise((done) => {
         // Since when the page has been loaded and focused; where it was as it started, since its
         // navigation.
@@ -79,6 +81,8 @@ mergeInto(LibraryManager.library, {
           late = late || setTimeout(done, Page.UNFOCUSED_WAIT_MS);
           if (!document.hasFocus())
             return;
+          // Focused: the wait for a page with no focus is over.
+          clearTimeout(late);
           since.focus = since.focus === null ? performance.now() : since.focus;
           const heard = Math.max(since.load, since.focus) + Page.HEARD_MS;
           setTimeout(done, Math.max(0, heard - performance.now()));

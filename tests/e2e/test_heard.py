@@ -44,21 +44,16 @@ class Heard:
         text, then its OK."""
         return rf"(Project1 dialog |alert Project1\. \| ){re.escape(text)} \| OK push button\."
 
-    @staticmethod
-    def read_with_the_page(text):
-        """A box that a screen reader reads out with the page: its title, its role, its whole
-        text, then its OK; its focus may be said on the way."""
-        return (rf"Project1 \| (OK push button\. \| )?dialog \| {re.escape(text)} \| "
-                rf"(.* \| )?OK \| push button")
-
 
 class GameHeard(Heard):
     def test_each_box_is_heard_as_it_opens_and_the_end_with_the_next_step(self):
-        # The greeting on a page that has just loaded: announced, or, where the screen reader
-        # starts reading the loaded page out only after the box has opened (on a machine too busy
-        # to keep up), read out with it. Either way whole, and in its order.
-        self.heard(f"{self.box(GREETING)}|{self.read_with_the_page(GREETING)}", "the greeting")
+        # The greeting on a page that has just loaded, announced as a box, and not read out
+        # before as part of the page.
+        loaded = self.since
+        self.heard(self.box(GREETING), "the greeting")
         self.press("Enter")
+        greeted = [text for at, text in self.reader.spoken(loaded) if at < self.since]
+        self.assertEqual(" | ".join(greeted).count(GREETING), 1, greeted)
         said = self.heard(r"Zavřít push button\.", "Button1, focused, with its role")
         self.assertNotIn("NAVIDĚNOU", said)
         self.press("Enter")
