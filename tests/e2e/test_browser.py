@@ -93,16 +93,6 @@ def copy_page(folder):
     return copy
 
 
-def faulty_page():
-    """A new folder with the game's page around the form whose handlers fail."""
-    folder = tempfile.mkdtemp(prefix="faulty-page-")
-    shutil.copytree(PAGE_FOLDER, folder, dirs_exist_ok=True,
-                    ignore=shutil.ignore_patterns("Project1.js", "*.wasm", "CMake*", "tests"))
-    for name in ("Project1.js", "Project1.wasm"):
-        shutil.copy(os.path.join(FAULTY_FOLDER, name), folder)
-    return folder
-
-
 class PageTest(unittest.TestCase):
     """The page in a browser of its own for each test, and what the tests read of it."""
     engine = Browser
@@ -953,22 +943,30 @@ class WithoutWebGL(PageTest):
         self.end(1)
 
 
-class FailingHandlers(PageTest):
-    """A handler that fails shows the error box, and the game goes on: the form around the
-    failing handlers, in the game's own page."""
-
-    # A bare place of the form, which lies at its designed bounds, in CSS pixels of the page.
-    ON_BARE_FORM = (300, 250)
+class OnTheFaultyPage:
+    """Served for a test class of pages: the game's page around the form whose handlers fail."""
 
     @classmethod
     def setUpClass(cls):
-        cls.folder = faulty_page()
+        cls.folder = tempfile.mkdtemp(prefix="faulty-page-")
+        shutil.copytree(PAGE_FOLDER, cls.folder, dirs_exist_ok=True,
+                        ignore=shutil.ignore_patterns("Project1.js", "*.wasm", "CMake*", "tests"))
+        for name in ("Project1.js", "Project1.wasm"):
+            shutil.copy(os.path.join(FAULTY_FOLDER, name), cls.folder)
         cls.server = PageServer(cls.folder)
 
     @classmethod
     def tearDownClass(cls):
         super().tearDownClass()
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+
+class FailingHandlers(OnTheFaultyPage, PageTest):
+    """A handler that fails shows the error box, and the game goes on: the form around the
+    failing handlers, in the game's own page."""
+
+    # A bare place of the form, which lies at its designed bounds, in CSS pixels of the page.
+    ON_BARE_FORM = (300, 250)
 
     def setUp(self):
         super().setUp()

@@ -2,14 +2,12 @@
 midway: Orca, Debian's screen reader, listening on a bus of its own, and what it says read from
 its log."""
 import re
-import shutil
 import time
 import unittest
 
-from browser import PageServer
 from engines import Firefox, WebKit
 from support import wait_for
-from test_browser import FAILED_MIDWAY, FAREWELL_AFTER_ONE, GREETING, PageTest, faulty_page
+from test_browser import FAILED_MIDWAY, FAREWELL_AFTER_ONE, GREETING, OnTheFaultyPage, PageTest
 
 
 class Heard:
@@ -65,26 +63,14 @@ class GameHeard(Heard):
         self.assertEqual(self.browser.evaluate("document.activeElement.textContent"), "Nová hra")
 
 
-class FailureHeard(Heard):
+class FailureHeard(OnTheFaultyPage, Heard):
     """The page around a form with a button that ends the game midway, as no game goes on from."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = faulty_page()
-        cls.server = PageServer(cls.folder)
-
-    @classmethod
-    def tearDownClass(cls):
-        super().tearDownClass()
-        shutil.rmtree(cls.folder, ignore_errors=True)
 
     def test_a_game_that_fails_midway_is_heard_with_the_next_step(self):
         self.wait_running()
         # A key stops a reading of the page as it loads, if one is still going on.
         self.press("Shift")
-        self.browser.click(*self.browser.evaluate(
-            "(box => [box.x + box.width / 2, box.y + box.height / 2])("
-            "document.querySelector('[data-name=Fatal]').getBoundingClientRect())"))
+        self.click_on("[data-name=Fatal]")
         self.heard(r"Nová hra push button", "the next step")
         self.heard(re.escape(FAILED_MIDWAY), "that the game has failed")
         self.assertEqual(self.state(), "failed")
