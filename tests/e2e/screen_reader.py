@@ -73,7 +73,7 @@ class ScreenReader:
         self.orca = subprocess.Popen(
             ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
              "orca", "--debug", f"--debug-file=/proc/self/fd/{log}"],
-            env=dict(self.session.env, **self.env, PYTHONPATH=os.path.dirname(__file__)),
+            env=dict(self.session.env, **self.env, PYTHONPATH=os.path.dirname(os.path.abspath(__file__))),
             stdin=subprocess.DEVNULL, pass_fds=[log],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(log)
