@@ -14,6 +14,8 @@ import tty
 
 from support import group_alive, wait_for
 
+# Where the speech server Orca is given (paced_speech) lies.
+HERE = os.path.dirname(os.path.abspath(__file__))
 # Orca's line for what it says; its timestamp, on the same clock as time.strftime's.
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'", re.M)
 
@@ -73,7 +75,7 @@ class ScreenReader:
         self.orca = subprocess.Popen(
             ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
              "orca", "--debug", f"--debug-file=/proc/self/fd/{log}"],
-            env=dict(self.session.env, **self.env, PYTHONPATH=os.path.dirname(os.path.abspath(__file__))),
+            env=dict(self.session.env, **self.env, PYTHONPATH=HERE),
             stdin=subprocess.DEVNULL, pass_fds=[log],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(log)
