@@ -18,6 +18,8 @@ from support import group_alive, wait_for
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Orca's line for what it says; its timestamp, on the same clock as time.strftime's.
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'", re.M)
+# Orca's line for where it moves its place, the object's role and name.
+LOCUS = re.compile(r"ORCA: Changing locusOfFocus from .*? to \[(.*?) \| (.*?)\]\. Notify")
 
 
 def _children(pid):
@@ -109,6 +111,11 @@ class ScreenReader:
             if at >= since:
                 said.append((at, text))
         return said
+
+    def locus(self):
+        """Where Orca's place is, as (role, name), or None before it has one."""
+        places = LOCUS.findall(self.log())
+        return places[-1] if places else None
 
     def wait_spoken(self, pattern, since, timeout=60, what=None):
         """Waits until Orca says a line that pattern matches (from the time since on), and

@@ -121,7 +121,8 @@ class PageTest(unittest.TestCase):
         wait_for(lambda: self.state() == "running", timeout=90, what="the game to start")
 
     def state(self):
-        return self.browser.evaluate("document.body.dataset.game")
+        # None while a page just navigated to has no body yet.
+        return self.browser.evaluate("document.body?.dataset.game ?? null")
 
     def status(self):
         """What the page says of the game, and the button it offers, if any."""

@@ -68,6 +68,10 @@ class FailureHeard(OnTheFaultyPage, Heard):
 
     def test_a_game_that_fails_midway_is_heard_with_the_next_step(self):
         self.wait_running()
+        # As a listener acts: once Orca is on the page's focused button. Orca that hears of the
+        # page's load after a new focus moves there silently, as to the page's first.
+        wait_for(lambda: self.reader.locus() == ("push button", "Konec"),
+                 timeout=30, what="Orca on the focused button", seen=self.reader.locus)
         # A key stops a reading of the page as it loads, if one is still going on.
         self.press("Shift")
         self.click_on("[data-name=Fatal]")
