@@ -9,6 +9,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from PIL import Image, ImageChops
@@ -73,6 +74,8 @@ READABLE_ON_A_PHONE = 14
 # The page's own sources, and the tool that makes its scripts from them after a build.
 WEB_SOURCES = os.environ["WEB_SOURCES"]
 CMAKE = os.environ["CMAKE"]
+# How long before a test a copy of the page was put on its host, in seconds.
+PUT_THERE_BEFORE = 3600
 
 
 def near(pixel, colour, tolerance=24):
@@ -84,12 +87,19 @@ def caption_blue(pixel):
 
 
 def copy_page(folder):
-    """A new folder with the page's files in folder, as a host has them."""
+    """A new folder with the page's files in folder, as a host has them: put there a while
+    ago. A host tells a file's time to the second, and a browser that revalidates a file keeps
+    its own copy of one whose time is not later than that of its own: a file changed within
+    the second it was put there would not be seen to have changed."""
     copy = tempfile.mkdtemp(prefix="page-")
     for entry in os.scandir(folder):
         if entry.is_file():
             shutil.copy(entry.path, copy)
     shutil.copytree(os.path.join(folder, "fonts"), os.path.join(copy, "fonts"))
+    put_there = time.time() - PUT_THERE_BEFORE
+    for place, _, names in os.walk(copy):
+        for name in names:
+            os.utime(os.path.join(place, name), (put_there, put_there))
     return copy
 
 
@@ -845,7 +855,8 @@ class Updates(PageTest):
         def renewed():
             names = self.cache_names()
             return old not in names and set(names) - {"another page"} and names
-        self.assertIn("another page", wait_for(renewed, timeout=60, what="the new cache alone"))
+        self.assertIn("another page", wait_for(renewed, timeout=60, what="the new cache alone",
+                                                seen=self.cache_names))
         self.assertTrue(self.visit(), "the second visit after a build has the old page")
         self.greeting()
 
