@@ -24,6 +24,9 @@ DATA = [
     "share/man/man6/Project1.6",
 ] + [f"share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png" for size in (32, 48, 64, 128, 256)]
 DEBS = ("project1_1.0.0_amd64.deb", "project1-dbgsym_1.0.0_amd64.deb")
+# Where something else is installing at the moment (an automatic update, a second build), apt-get
+# waits for dpkg's lock, as scripts/ensure-packages does, up to the same limit.
+APT_WAIT = os.environ.get("PROJECT1_APT_WAIT", "600")
 
 
 def run(*command, **options):
@@ -32,6 +35,10 @@ def run(*command, **options):
 
 def as_root(*command):
     return run(*command) if os.geteuid() == 0 else run("sudo", "-n", *command)
+
+
+def apt_get(*arguments):
+    return as_root("apt-get", "-q", "-o", f"DPkg::Lock::Timeout={APT_WAIT}", *arguments)
 
 
 def desktop_key(path, key):
@@ -138,8 +145,8 @@ class DebianPackage(unittest.TestCase):
                                    capture_output=True, text=True).stdout
         if installed == "installed":
             self.skipTest("project1 is installed on this machine already; leaving it alone")
-        as_root("apt-get", "install", "-y", "-q", "--no-install-recommends", self.deb())
-        self.addCleanup(as_root, "apt-get", "purge", "-y", "-q", "project1")
+        apt_get("install", "-y", "--no-install-recommends", self.deb())
+        self.addCleanup(apt_get, "purge", "-y", "project1")
         entry = f"/usr/share/applications/{APP_ID}.desktop"
         # Desktops tie a window to its entry by the X11 class the entry names, and on Wayland by
         # the app id, which is the entry's name.
