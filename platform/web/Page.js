@@ -17,34 +17,22 @@ mergeInto(LibraryManager.library, {
     screen: null,
     least: { width: 0, height: 0 },
     scale: 1,
-    // While a handler runs, and while a box is up, the game takes no further input: Asyncify
-    // resumes one suspended call at a time, and a box is modal.
+    // While a handler runs the game takes no further input: Asyncify resumes one suspended call
+    // at a time. Nor does it while a box is up (Boxes), which is modal.
     busy: false,
-    boxes: 0,
     // Where the primary button went down: a bare click is pressed and released on the form.
     pressed: null,
     // The button that Space went down on, which it clicks when it comes up on the same button.
     spaceOn: null,
-    // Caption bars made, which name their windows for screen readers by a title's id.
-    titles: 0,
-
     // Listeners on the window, which go with the game (Module.stop).
     listening: null,
-    // Settled once the page has loaded and has the focus, and the browser has said so.
-    loaded: null,
-    // While a box is up: what lets the rest of the page back in (shut).
-    reopen: null,
-    // How long a page that gets no focus waits, once it has loaded, before it shows a box; and
-    // how long it has loaded and has the focus before it shows one, for screen readers to hear.
-    UNFOCUSED_WAIT_MS: 1000,
-    HEARD_MS: 1000,
 
     start: function () {
       const screen = document.createElement("div");
       screen.id = "screen";
       document.body.appendChild(screen);
       Page.screen = screen;
-      for (const name of ["exitCode", "boxes", "scale"])
+      for (const name of ["exitCode", "scale"])
         delete document.body.dataset[name];
       // The browser's own gestures (scrolling, zooming, the long-press menu) never act on the
       // game.
@@ -61,44 +49,12 @@ mergeInto(LibraryManager.library, {
       // Keys are the game's wherever the page has them; a box takes its own.
       addEventListener("keydown", (event) => Page.keyDown(event), own);
       addEventListener("keyup", (event) => Page.keyUp(event), own);
-      // A box waits until the page has loaded and has the focus, and a moment more, for screen
-      // readers to hear of both: on a busy machine they hear late. One that hears of the box's
-      // focus before the page's passes over the page's, takes the box's for the page's first,
-      // moves there silently and announces no box; one that reads a loaded page out still does
-      // as the box opens, and reads the box out with the page, its focus unannounced. A page
-      // that gets no focus (in another page's frame, say) shows its box all the same, a moment
-      // after it has loaded.
-      Page.loaded = new Promise((done) => {
-        // Since when the page has been loaded and focused; where it was as it started, since its
-        // navigation.
-        const since = { load: document.readyState === "complete" ? 0 : null,
-                        focus: document.hasFocus() ? 0 : null };
-        let late = null;
-        const ready = () => {
-          if (document.readyState !== "complete")
-            return;
-          since.load = since.load === null ? performance.now() : since.load;
-          late = late || setTimeout(done, Page.UNFOCUSED_WAIT_MS);
-          if (!document.hasFocus())
-            return;
-          // Focused: the wait for a page with no focus is over.
-          clearTimeout(late);
-          since.focus = since.focus === null ? performance.now() : since.focus;
-          const heard = Math.max(since.load, since.focus) + Page.HEARD_MS;
-          setTimeout(done, Math.max(0, heard - performance.now()));
-        };
-        addEventListener("load", ready, own);
-        addEventListener("focus", ready, own);
-        ready();
-      }).then(Page.told);
       // The page takes the game away, once it has ended or failed, for the next one: its
       // elements, its boxes and its listeners.
       Module.stop = function () {
         Page.listening.abort();
-        if (Page.reopen)
-          Page.reopen();
+        Module.boxes.closeAll();
         Page.screen.remove();
-        document.querySelectorAll("dialog.box").forEach((box) => box.remove());
         document.documentElement.classList.remove("scaled");
       };
     },
@@ -120,6 +76,9 @@ mergeInto(LibraryManager.library, {
       style.transform =
         `translate(${viewport.offsetLeft}px, ${viewport.offsetTop}px) scale(${scale})`;
       const root = document.documentElement.style;
+      // The least size too, which the page's markup draws its greeting by before this has run.
+      root.setProperty("--least-width", `${least.width}px`);
+      root.setProperty("--least-height", `${least.height}px`);
       root.setProperty("--scale", String(scale));
       root.setProperty("--screen-width", `${viewport.width / scale}px`);
       document.body.dataset.scale = String(scale);
@@ -161,34 +120,10 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // A caption bar: the title, and buttons that never take the focus from the game.
-    captionBar: function (title, buttons) {
-      const bar = document.createElement("div");
-      bar.className = "caption";
-      const text = document.createElement("span");
-      text.className = "title";
-      Page.titles += 1;
-      text.id = `title-${Page.titles}`;
-      text.textContent = title;
-      bar.appendChild(text);
-      for (const made of buttons) {
-        const kind = made[0], label = made[1], action = made[2];
-        const button = document.createElement("button");
-        button.type = "button";
-        button.className = `bar-button ${kind}`;
-        button.tabIndex = -1;
-        button.setAttribute("aria-label", label);
-        button.addEventListener("mousedown", (event) => event.preventDefault());
-        button.addEventListener("click", action);
-        bar.appendChild(button);
-      }
-      return { bar: bar, text: text };
-    },
-
     // The player acts on a control or a bare form: the game's handler runs, unless one is
     // running already or a box is up.
     dispatch: function (id) {
-      if (Page.busy || Page.boxes)
+      if (Page.busy || Module.boxes.up())
         return;
       Page.busy = true;
       ccall("project1_click", null, ["number"], [id], { async: true })
@@ -208,9 +143,8 @@ mergeInto(LibraryManager.library, {
       return Page.forms.find((form) => form && form.element.contains(element));
     },
 
+    // The keys while no box is up; a box takes them while it is (Boxes).
     keyDown: function (event) {
-      if (Page.boxes)
-        return;
       const target = document.activeElement;
       const form = Page.formOf(target) || Page.forms.find((f) => f && !f.element.hidden);
       if (!form)
@@ -247,7 +181,7 @@ mergeInto(LibraryManager.library, {
     },
 
     keyUp: function (event) {
-      if (event.key !== " " || Page.boxes)
+      if (event.key !== " ")
         return;
       const target = document.activeElement;
       const pressed = Page.spaceOn;
@@ -281,40 +215,6 @@ mergeInto(LibraryManager.library, {
       form.sizeButton.className = `bar-button ${state === 2 ? "restore" : "maximize"}`;
       form.sizeButton.setAttribute("aria-label", state === 2 ? "Obnovit" : "Maximalizovat");
     },
-
-    // Resolves once the browser has drawn two more frames: by then it has told screen readers
-    // of whatever the page changed before.
-    told: function () {
-      return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-    },
-
-    // What a box shuts out until it is gone: the rest of the page takes no pointer, a press
-    // beside the box takes the focus nowhere, and a focus the rest gets goes back to the OK.
-    // The rest stays in what screen readers read: one that finds the control it was on taken
-    // out of that before it hears of the box's focus (and it may hear late) moves there
-    // silently, announcing no box. Returns, and keeps for the game's end, what lets the rest
-    // back in.
-    shut: function (box, ok) {
-      const rest = [...document.body.children].filter((element) => element !== box);
-      rest.forEach((element) => element.classList.add("shut"));
-      const back = (event) => {
-        if (!box.contains(event.target))
-          ok.focus();
-      };
-      const kept = (event) => {
-        if (!box.contains(event.target))
-          event.preventDefault();
-      };
-      document.addEventListener("focusin", back);
-      document.addEventListener("mousedown", kept, true);
-      Page.reopen = () => {
-        Page.reopen = null;
-        document.removeEventListener("focusin", back);
-        document.removeEventListener("mousedown", kept, true);
-        rest.forEach((element) => element.classList.remove("shut"));
-      };
-      return Page.reopen;
-    },
   },
 
   page_form__deps: ["$Page"],
@@ -327,7 +227,7 @@ mergeInto(LibraryManager.library, {
     element.hidden = true;
     const form = { id: id, element: element, state: 0, shown: false, tabOrder: [],
                    bounds: { left: left, top: top, width: width, height: height } };
-    const titled = Page.captionBar(UTF8ToString(caption), [
+    const titled = Module.boxes.captionBar(UTF8ToString(caption), [
       ["restore", "Obnovit", () => Page.windowState(form, form.state === 2 ? 0 : 2)],
       ["close", "Zavřít", () => Page.forms[id] && Page.dispatch(-1 - id)],
     ]);
@@ -494,6 +394,7 @@ mergeInto(LibraryManager.library, {
     const form = Page.forms[id];
     form.shown = true;
     Page.windowState(form, form.state);
+    performance.mark("project1: window shown");
     const first = Page.tabStops(form)[0];
     (first || form.client).focus();
   },
@@ -514,95 +415,15 @@ mergeInto(LibraryManager.library, {
     return allocateUTF8(letters.slice(0, 1).join("") + letters.slice(1).join("").toLowerCase());
   },
 
-  // A modal box with the game's title, the text, an error mark where it reports one, and an OK:
-  // OK, Enter, Space on OK, Escape and the close button dismiss it. The code that opened it
-  // waits until then.
+  // A modal box with the game's title, the text, an error mark where it reports one, and an OK
+  // (Boxes). The code that opened it waits until it is dismissed.
   page_message__deps: ["$Page", "$Asyncify", "page_title"],
   page_message: function (message, error) {
-    return Asyncify.handleAsync(() => new Promise((done) => {
-      const text = UTF8ToString(message);
-      const title = UTF8ToString(_page_title());
-      const box = document.createElement("dialog");
-      box.className = "box";
-      box.setAttribute("role", "alertdialog");
-      const caption = Page.captionBar(title, [["close", "Zavřít", () => dismiss()]]);
-      const titleText = caption.text;
-      box.setAttribute("aria-labelledby", titleText.id);
-      const body = document.createElement("div");
-      body.className = "message";
-      if (error) {
-        const mark = document.createElement("div");
-        mark.className = "error-mark";
-        mark.setAttribute("aria-hidden", "true");
-        body.appendChild(mark);
-      }
-      const paragraph = document.createElement("p");
-      paragraph.id = `${titleText.id}-text`;
-      paragraph.textContent = text;
-      body.appendChild(paragraph);
-      box.setAttribute("aria-describedby", paragraph.id);
-      const row = document.createElement("div");
-      row.className = "buttons";
-      const ok = document.createElement("button");
-      ok.type = "button";
-      ok.className = "ok";
-      ok.textContent = "OK";
-      // Dismissed at once, for whatever comes next: the browser's close event comes a task
-      // later. The focus goes back where it was by the page's hand, not the browser's, which
-      // some engines do only then, over whatever the game has focused meanwhile.
-      const returnTo = document.activeElement;
-      let open = true;
-      let reopen = null;
-      const dismiss = () => {
-        if (!open)
-          return;
-        open = false;
-        reopen();
-        box.remove();
-        if (returnTo && returnTo !== document.body && returnTo.isConnected)
-          returnTo.focus();
-        Page.boxes -= 1;
-        document.body.dataset.boxes = String(Page.boxes);
-        done();
-      };
-      ok.addEventListener("click", dismiss);
-      box.addEventListener("close", dismiss);
-      // The box's keys are its own, as the form's are (Page.keyDown): Enter and Escape dismiss
-      // it wherever its focus is, Space on OK as it comes up.
-      let spaceOnOk = false;
-      box.addEventListener("keydown", (event) => {
-        // Not the form's as well, which it is again once the box is gone.
-        event.stopPropagation();
-        if (event.key === "Enter" || event.key === "Escape") {
-          event.preventDefault();
-          if (!event.repeat)
-            dismiss();
-        } else if (event.key === " ") {
-          event.preventDefault();
-          spaceOnOk = event.target === ok && !event.repeat;
-        }
-      });
-      box.addEventListener("keyup", (event) => {
-        event.stopPropagation();
-        if (event.key === " ") {
-          event.preventDefault();
-          if (spaceOnOk && event.target === ok)
-            dismiss();
-          spaceOnOk = false;
-        }
-      });
-      row.appendChild(ok);
-      box.append(caption.bar, body, row);
-      Page.boxes += 1;
-      Page.loaded.then(() => {
-        document.body.dataset.boxes = String(Page.boxes);
-        document.body.appendChild(box);
-        reopen = Page.shut(box, ok);
-        box.show();
-        Page.centre(box);
-        ok.focus();
-      });
-    }));
+    return Asyncify.handleAsync(() => {
+      const shown = Module.boxes.show(UTF8ToString(_page_title()), UTF8ToString(message), !!error);
+      Page.centre(shown.box);
+      return shown.closed;
+    });
   },
 
   // A page cannot close its tab: it is told that the game has ended, and with what code.
