@@ -1,8 +1,11 @@
+// The window frame on X11, by the rules window managers follow (EWMH, and ICCCM for those that
+// publish nothing): placing a window's client where it is asked to be in its frame, learning that
+// frame before the window is mapped or once it is, and seeing a window shown maximized through
+// whatever its manager makes of it. What is read from and sent to the X server is in Xcb_x11.h.
 #include "WindowFrame_p.h"
+#include "Xcb_x11.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -10,161 +13,10 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <memory>
 #include <utility>
 #include <vector>
 
-#include <xcb/xcb.h>
-
 namespace {
-
-// A manager that has not been round by then is taken not to answer: its frame is learnt once
-// the window is mapped.
-constexpr int AnswerTimeoutMs = 1000;
-constexpr int PollIntervalMs = 2;
-
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_connection_t *Connection()
-{
-    const auto *x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t Root(xcb_connection_t *connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// The whole of a property of 32-bit values, where the window has the property at all: a
-// manager's list of what it supports runs long.
-std::optional<std::vector<uint32_t>> PropertyIfAny(xcb_connection_t *connection,
-                                                   xcb_window_t window, xcb_atom_t property,
-                                                   xcb_atom_t type)
-{
-    constexpr uint32_t AllOfIt = std::numeric_limits<uint32_t>::max() / 4;
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, AllOfIt), nullptr));
-    if (!reply || reply->type == XCB_ATOM_NONE)
-        return std::nullopt;
-    if (reply->format != 32)
-        return std::vector<uint32_t>();
-    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
-    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
-}
-
-std::vector<uint32_t> Property(xcb_connection_t *connection, xcb_window_t window,
-                               xcb_atom_t property, xcb_atom_t type)
-{
-    return PropertyIfAny(connection, window, property, type).value_or(std::vector<uint32_t>());
-}
-
-// A request about a window, sent to the manager as EWMH has it sent.
-void AskManager(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t type,
-                const std::array<uint32_t, 5> &data = {})
-{
-    xcb_client_message_event_t request = {};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = window;
-    request.type = type;
-    std::copy(data.begin(), data.end(), request.data.data32);
-    xcb_send_event(connection, 0, Root(connection),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&request));
-}
-
-bool Supported(xcb_connection_t *connection, const char *name)
-{
-    const xcb_atom_t wanted = Atom(connection, name);
-    for (uint32_t atom : Property(connection, Root(connection), Atom(connection, "_NET_SUPPORTED"),
-                                  XCB_ATOM_ATOM)) {
-        if (atom == wanted)
-            return true;
-    }
-    return false;
-}
-
-// The frame the manager has published on the window, if it has.
-std::optional<QMargins> PublishedFrame(xcb_connection_t *connection, xcb_window_t window)
-{
-    const std::vector<uint32_t> frame =
-        Property(connection, window, Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
-    if (frame.size() != 4)
-        return std::nullopt;
-    return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]),
-                    static_cast<int>(frame[1]), static_cast<int>(frame[3]));
-}
-
-// The client area of a window in root coordinates.
-std::optional<QRect> ClientBounds(xcb_connection_t *connection, xcb_window_t window)
-{
-    const Reply<xcb_get_geometry_reply_t> inner(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, Root(connection), 0, 0),
-        nullptr));
-    if (!inner || !at)
-        return std::nullopt;
-    return QRect(at->dst_x, at->dst_y, inner->width, inner->height);
-}
-
-// The frame a reparenting manager has put the window in, read from the window tree: the
-// window's ancestor just below the root is the manager's frame, as ICCCM has it. For managers
-// that do not publish the frame. No margins where the window is not reparented; nothing while
-// the frame is not yet around the window.
-std::optional<QMargins> FrameInTree(xcb_connection_t *connection, xcb_window_t window)
-{
-    const xcb_window_t root = Root(connection);
-    xcb_window_t frame = window;
-    for (;;) {
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
-        if (!tree)
-            return std::nullopt;
-        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
-            break;
-        frame = tree->parent;
-    }
-    if (frame == window)
-        return QMargins();
-    const Reply<xcb_get_geometry_reply_t> outer(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr));
-    const std::optional<QRect> client = ClientBounds(connection, window);
-    if (!outer || !client)
-        return std::nullopt;
-    // A window's position is that of its border's outer corner; its size leaves the border out.
-    const QRect frameBounds(outer->x, outer->y, outer->width + 2 * outer->border_width,
-                            outer->height + 2 * outer->border_width);
-    if (!frameBounds.contains(*client))
-        return std::nullopt;
-    return QMargins(client->left() - frameBounds.left(), client->top() - frameBounds.top(),
-                    frameBounds.right() - client->right(), frameBounds.bottom() - client->bottom());
-}
-
-bool Mapped(xcb_connection_t *connection, xcb_window_t window)
-{
-    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), nullptr));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-}
 
 // The frame around a window as the manager has made it: as it publishes it, where it does, else
 // as the window tree shows it once the window is mapped. Nothing while it is not yet known.
@@ -172,57 +24,24 @@ std::optional<QMargins> CurrentFrame(xcb_connection_t *connection, xcb_window_t 
                                      bool published)
 {
     if (published)
-        return PublishedFrame(connection, window);
-    return Mapped(connection, window) ? FrameInTree(connection, window) : std::nullopt;
+        return Xcb::PublishedFrame(connection, window);
+    return Xcb::Mapped(connection, window) ? Xcb::FrameInTree(connection, window) : std::nullopt;
 }
 
-// What the manager does to one window, as Qt's event reader passes the window's events by here,
-// and a look at the window once the manager has had the time to settle after them: the window's
-// events are read late while the machine is busy, so a look reads what holds then.
-class WindowWatch : public QObject, public QAbstractNativeEventFilter
+// What the manager does to one window, as its events pass by, and a look at the window once the
+// manager has had the time to settle after them: the window's events are read late while the
+// machine is busy, so a look reads what holds then.
+class WindowWatch : public Xcb::WindowEvents
 {
 public:
     WindowWatch(xcb_window_t window, QObject *context)
-        : QObject(context), m_window(window),
-          m_published(Supported(Connection(), "_NET_FRAME_EXTENTS")),
-          m_extents(Atom(Connection(), "_NET_FRAME_EXTENTS"))
+        : WindowEvents(window, context),
+          m_published(Xcb::Supported(Xcb::Connection(), "_NET_FRAME_EXTENTS")),
+          m_extents(Xcb::Atom(Xcb::Connection(), "_NET_FRAME_EXTENTS"))
     {
-        qApp->installNativeEventFilter(this);
-    }
-    ~WindowWatch() override { qApp->removeNativeEventFilter(this); }
-
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        switch (event->response_type & ~0x80) {
-        case XCB_MAP_NOTIFY:
-            if (static_cast<const xcb_map_notify_event_t *>(message)->window == m_window) {
-                m_mapped = true;
-                Changed(XCB_ATOM_NONE);
-            }
-            break;
-        case XCB_CONFIGURE_NOTIFY:
-            if (static_cast<const xcb_configure_notify_event_t *>(message)->window == m_window)
-                Changed(XCB_ATOM_NONE);
-            break;
-        // A deleted property, too, which the toolkit does not take for a change.
-        case XCB_PROPERTY_NOTIFY: {
-            const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
-            if (change->window == m_window)
-                Changed(change->atom);
-            break;
-        }
-        default:
-            break;
-        }
-        return false;
     }
 
 protected:
-    // The window was mapped or moved (property: none), or one of its properties changed.
-    virtual void Changed(xcb_atom_t property) = 0;
     virtual void Look() {}
 
     void LookSoon()
@@ -238,14 +57,12 @@ protected:
 
     std::optional<QMargins> Frame() const
     {
-        return CurrentFrame(Connection(), m_window, m_published);
+        return CurrentFrame(Xcb::Connection(), m_window, m_published);
     }
 
-    const xcb_window_t m_window;
     // Whether the manager publishes frames; where it does not, the window tree shows them.
     const bool m_published;
     const xcb_atom_t m_extents;
-    bool m_mapped = false;
 
 private:
     bool m_lookPending = false;
@@ -300,14 +117,14 @@ Qt::WindowFlags WindowFrame::BoxFlags()
 
 bool WindowFrame::ManagerPresent()
 {
-    xcb_connection_t *connection = Connection();
+    xcb_connection_t *connection = Xcb::Connection();
     if (!connection)
         return true;
     // EWMH: the root names a window of the manager's, which names itself, while the manager runs.
-    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t check = Xcb::Atom(connection, "_NET_SUPPORTING_WM_CHECK");
     const std::vector<uint32_t> named =
-        Property(connection, Root(connection), check, XCB_ATOM_WINDOW);
-    return !named.empty() && Property(connection, named[0], check, XCB_ATOM_WINDOW) == named;
+        Xcb::Property(connection, Xcb::Root(connection), check, XCB_ATOM_WINDOW);
+    return !named.empty() && Xcb::Property(connection, named[0], check, XCB_ATOM_WINDOW) == named;
 }
 
 // Before a window is mapped, a manager that publishes its frame puts the client where it is
@@ -319,12 +136,12 @@ bool WindowFrame::ManagerPresent()
 void WindowFrame::Place(QWidget &window, const QRect &client, QMargins frame)
 {
     Toolkit::Place(window, client);
-    xcb_connection_t *connection = Connection();
+    xcb_connection_t *connection = Xcb::Connection();
     if (!connection || frame.isNull())
         return;
     // Shown is as good as mapped here: a window is placed before it is shown, or once the
     // manager has told its frame.
-    if (window.isVisible() || !Supported(connection, "_NET_FRAME_EXTENTS"))
+    if (window.isVisible() || !Xcb::Supported(connection, "_NET_FRAME_EXTENTS"))
         window.windowHandle()->setFramePosition(client.topLeft() -
                                                 QPoint(frame.left(), frame.top()));
     if (window.isVisible()) {
@@ -335,50 +152,53 @@ void WindowFrame::Place(QWidget &window, const QRect &client, QMargins frame)
     }
 }
 
+namespace {
+
+// A manager that has not been round by then is taken not to answer: its frame is learnt once
+// the window is mapped.
+constexpr int AnswerTimeoutMs = 1000;
+constexpr int PollIntervalMs = 2;
+
+} // namespace
+
 std::optional<QMargins> WindowFrame::ExpectedFrame(QWindow *window)
 {
     if (!window)
         return QMargins();
     // Elsewhere the platform knows the frame it draws, or that its window will have, at once.
-    xcb_connection_t *connection = Connection();
+    xcb_connection_t *connection = Xcb::Connection();
     if (!connection)
         return Toolkit::Frame(window);
     if (!ManagerPresent())
         return QMargins();
     // Such a manager tells the frame only once the window is mapped: it is not waited for.
-    if (!Supported(connection, "_NET_REQUEST_FRAME_EXTENTS"))
+    if (!Xcb::Supported(connection, "_NET_REQUEST_FRAME_EXTENTS"))
         return std::nullopt;
 
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const Reply<xcb_get_geometry_reply_t> before(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    if (!before)
+    const std::optional<uint32_t> width = Xcb::Width(connection, id);
+    if (!width)
         return std::nullopt;
-    AskManager(connection, id, Atom(connection, "_NET_REQUEST_FRAME_EXTENTS"));
+    Xcb::AskManager(connection, id, Xcb::Atom(connection, "_NET_REQUEST_FRAME_EXTENTS"));
     // Some managers list the request and never answer it. A manager handles what it is sent in
     // order, and carries out a configure request of a window it does not manage yet: once it has
     // carried out one sent after the question, it has answered, or never will.
-    const uint32_t nudged = before->width + 1u;
-    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH, &nudged);
-    xcb_flush(connection);
+    Xcb::SetWidth(connection, id, *width + 1u);
 
     // The answer is a property on the window; Qt's own event reader takes the notifications, so
     // the window itself is read until the manager has been there.
     std::optional<QMargins> frame;
     const QDeadlineTimer deadline(AnswerTimeoutMs);
     do {
-        frame = PublishedFrame(connection, id);
-        const Reply<xcb_get_geometry_reply_t> now(
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-        if (frame || !now || now->width != before->width)
+        frame = Xcb::PublishedFrame(connection, id);
+        const std::optional<uint32_t> now = Xcb::Width(connection, id);
+        if (frame || !now || *now != *width)
             break;
         QThread::msleep(PollIntervalMs);
     } while (!deadline.hasExpired());
     if (!frame)
-        frame = PublishedFrame(connection, id);
-    const uint32_t width = before->width;
-    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH, &width);
-    xcb_flush(connection);
+        frame = Xcb::PublishedFrame(connection, id);
+    Xcb::SetWidth(connection, id, *width);
     return frame;
 }
 
@@ -426,7 +246,7 @@ void WindowFrame::FrameKnown(QWindow *window, QObject *context, std::function<vo
 {
     if (!window || !context)
         return;
-    if (!Connection()) {
+    if (!Xcb::Connection()) {
         known(Toolkit::Frame(window));
         return;
     }
@@ -460,9 +280,9 @@ class MaximizeWatch : public WindowWatch
 public:
     MaximizeWatch(QWidget &window, std::function<void(QMargins)> restored)
         : WindowWatch(static_cast<xcb_window_t>(window.winId()), &window), m_widget(window),
-          m_state(Atom(Connection(), "_NET_WM_STATE")),
-          m_horizontal(Atom(Connection(), "_NET_WM_STATE_MAXIMIZED_HORZ")),
-          m_vertical(Atom(Connection(), "_NET_WM_STATE_MAXIMIZED_VERT")),
+          m_state(Xcb::Atom(Xcb::Connection(), "_NET_WM_STATE")),
+          m_horizontal(Xcb::Atom(Xcb::Connection(), "_NET_WM_STATE_MAXIMIZED_HORZ")),
+          m_vertical(Xcb::Atom(Xcb::Connection(), "_NET_WM_STATE_MAXIMIZED_VERT")),
           m_restored(std::move(restored))
     {
     }
@@ -533,7 +353,7 @@ private:
     {
         State now;
         if (const std::optional<std::vector<uint32_t>> said =
-                PropertyIfAny(Connection(), m_window, m_state, XCB_ATOM_ATOM)) {
+                Xcb::PropertyIfAny(Xcb::Connection(), m_window, m_state, XCB_ATOM_ATOM)) {
             now.Ways = std::count(said->begin(), said->end(), m_horizontal) +
                        std::count(said->begin(), said->end(), m_vertical);
         }
@@ -545,7 +365,7 @@ private:
 
     bool FillsWorkArea(const std::optional<QMargins> &frame) const
     {
-        const std::optional<QRect> client = ClientBounds(Connection(), m_window);
+        const std::optional<QRect> client = Xcb::ClientBounds(Xcb::Connection(), m_window);
         const QScreen *screen = m_widget.screen();
         return client && frame && screen &&
                client->marginsAdded(*frame).contains(NativeWorkArea(*screen));
@@ -555,9 +375,9 @@ private:
     {
         constexpr uint32_t Add = 1;
         constexpr uint32_t FromAnApplication = 1;
-        AskManager(Connection(), m_window, m_state,
-                   {Add, m_horizontal, m_vertical, FromAnApplication});
-        xcb_flush(Connection());
+        Xcb::AskManager(Xcb::Connection(), m_window, m_state,
+                        {Add, m_horizontal, m_vertical, FromAnApplication});
+        xcb_flush(Xcb::Connection());
         LookSoon();
     }
 
@@ -589,7 +409,7 @@ private:
 
 void WindowFrame::ShowMaximized(QWidget &window, std::function<void(QMargins)> restored)
 {
-    if (!Connection()) {
+    if (!Xcb::Connection()) {
         Toolkit::WatchRestores(window, std::move(restored));
         return;
     }
