@@ -11,11 +11,15 @@ import unittest
 
 import ocr
 from support import IMPORT, apart_from_a_double_click, wait_for
-from winesession import WINE, WineSession
+from winesession import WINE, WineSession, probed
 
 GAME = os.environ["GAME"]
 PROBE = os.environ["PROBE"]
 ACCESSIBILITY_PROBE = os.environ["ACCESSIBILITY_PROBE"]
+# How long the game may outlive its last window, in seconds: it ends as the window goes.
+EXIT_LIMIT = 5
+# The titles of the game's windows: its boxes' and its main window's.
+GAME_TITLES = ("Project1", "Form1")
 # The designed restored bounds of the main window, frame included, at 96 dpi.
 DESIGNED_BOUNDS = (215, 83, 928, 480)
 # Window styles, as Windows reports them.
@@ -60,8 +64,8 @@ class GameSession(WineSession):
     def accessible(self, title):
         """What MSAA gives of the visible window titled title, depth first, and the index of the
         object with the keyboard focus (-1: none); None while there is no such window."""
-        result = subprocess.run([WINE, ACCESSIBILITY_PROBE, title], env=self.env,
-                                capture_output=True)
+        result = probed([WINE, ACCESSIBILITY_PROBE, title], self.env,
+                        f"the window '{title}' through MSAA")
         if result.returncode != 0:
             return None
         lines = result.stdout.decode("utf-8").splitlines()
@@ -93,14 +97,22 @@ class Game:
         self.session = session
         self.process = session.start(WINE, GAME)
 
-    def wait_exit(self, timeout=20):
-        self.process.wait(timeout=timeout)
-        return self.process.returncode
+    def wait_exit(self):
+        """The game's exit code, once it has ended with its last window; fails, naming what is
+        left of it, if it outlives that by EXIT_LIMIT seconds."""
+        wait_for(lambda: not any(self.session.visible_windows(title)
+                                 for title in GAME_TITLES), timeout=20,
+                 what="the game's windows to go")
+        try:
+            return self.process.wait(timeout=EXIT_LIMIT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{os.path.basename(GAME)} (process {self.process.pid}) "
+                                 f"outlived its windows by {EXIT_LIMIT} s") from None
 
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
-            self.process.wait()
+            self.process.wait(timeout=EXIT_LIMIT)
 
 
 class UnderWine(unittest.TestCase):

@@ -8,6 +8,18 @@ from support import WINESERVER, wait_for
 from xsession import XSession
 
 WINE = os.environ["WINE"]
+# How long a probe may take to tell of a window, in seconds: it asks the program the window is
+# of, and a program that no longer answers must fail the test, not hold it.
+PROBE_LIMIT = 30
+
+
+def probed(command, env, what):
+    """The finished run of a probe, as subprocess.run gives it; fails if it takes longer than
+    PROBE_LIMIT seconds, naming what it asked."""
+    try:
+        return subprocess.run(command, env=env, capture_output=True, timeout=PROBE_LIMIT)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"no answer within {PROBE_LIMIT} s from {what}") from None
 
 
 def numbers(text):
@@ -39,11 +51,11 @@ class WineSession(XSession):
     def windows_view(self, probe, title, command=()):
         """What Windows knows of the visible window titled title, or None while there is none;
         after the system menu's command ("restore", "maximize") where one is given."""
-        result = subprocess.run([WINE, probe, title, *command], env=self.env, capture_output=True,
-                                text=True)
+        result = probed([WINE, probe, title, *command], self.env,
+                        f"the window '{title}', asked by {os.path.basename(probe)}")
         if result.returncode != 0:
             return None
-        fields = dict(field.split("=", 1) for field in result.stdout.split())
+        fields = dict(field.split("=", 1) for field in result.stdout.decode().split())
         return {"maximized": fields["maximized"] == "1", "foreground": fields["foreground"] == "1",
                 "bounds": numbers(fields["bounds"]), "client": numbers(fields["client"]),
                 "work": numbers(fields["work"]), "style": int(fields["style"], 16),

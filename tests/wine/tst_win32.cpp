@@ -341,6 +341,40 @@ LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
 // window is closed after it unless the game has ended. Returns the exit code of Run.
 std::function<void()> g_body;
 
+// How long the game may outlive its main window: it ends as the window goes. A game still
+// running then fails the run at once, which every case after it would only repeat, each waiting
+// as long.
+constexpr UINT ExitLimitMs = 5000;
+UINT_PTR g_exitWatch = 0;
+
+std::string FateOf(HWND window)
+{
+    if (!window || !IsWindow(window))
+        return "gone";
+    return IsWindowVisible(window) ? "still shown" : "hidden";
+}
+
+void CALLBACK OutlivedItsWindow(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_exitWatch = 0;
+    const TForm *form = Application->MainForm();
+    Check(false, "the game's message loop outlived its main window by " +
+                     std::to_string(ExitLimitMs / 1000) + " s (the window " +
+                     FateOf(form ? form->Peer().Window : nullptr) + ")");
+    std::printf("%d passed, %d failed, the cases after it not run\n", g_passed, g_failed);
+    std::fflush(stdout);
+    ExitProcess(1);
+}
+
+// Until the game ends, which it does as its main window goes, or until the window has gone
+// without it, which the watch after the body fails.
+bool AwaitTheEnd()
+{
+    const HWND window = Application->MainForm()->Peer().Window;
+    return PumpUntil([window] { return g_quit || !IsWindowVisible(window); });
+}
+
 void CALLBACK StartBody(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
@@ -354,6 +388,7 @@ void CALLBACK StartBody(HWND, UINT, UINT_PTR id, DWORD)
         PostQuitMessage(0);
     else
         form->Close();
+    g_exitWatch = SetTimer(nullptr, 0, ExitLimitMs, OutlivedItsWindow);
 }
 
 template <class Form> int Play(Form *&form, const std::function<void()> &body)
@@ -366,6 +401,9 @@ template <class Form> int Play(Form *&form, const std::function<void()> &body)
     g_body = body;
     SetTimer(nullptr, 0, 1, StartBody);
     const int exitCode = Application->Run();
+    if (g_exitWatch)
+        KillTimer(nullptr, g_exitWatch);
+    g_exitWatch = 0;
     form = nullptr;
     g_whileBoxOpen = nullptr;
     g_dismissal = Dismissal::OkClicked;
@@ -595,7 +633,7 @@ void KeysAtStartEndTheGame()
         const int exitCode = PlayGame([&row] {
             Check(GetFocus() == WindowOf(Form1->Button1), "Button1 holds the focus");
             PressKey(row.key, {}, row.extended);
-            PumpUntil([] { return g_quit; });
+            AwaitTheEnd();
         });
         Check(exitCode == 0, "exit code " + std::to_string(exitCode));
         Check(g_boxes.size() == 2 && g_boxes[1].Text == FarewellFor(1), "the farewell for 1");
@@ -720,7 +758,7 @@ void PeelingThePileAtOnePoint()
         int clicks = 0;
         const int exitCode = PlayGame([&clicks, way] {
             g_dismissal = way;
-            while (!g_quit && clicks < 70) {
+            while (!g_quit && IsWindowVisible(FormWindow()) && clicks < 70) {
                 ClickAt(ClientPoint(OnButton1Centre.x, OnButton1Centre.y));
                 ++clicks;
                 // Apart from a double-click.
@@ -744,7 +782,7 @@ void EveryDecoyGone()
         ClickCount = 68;
         ClickAt(ClientPoint(OnBareWindow.x, OnBareWindow.y));
         ClickAt(ClientPoint(OnButton1Centre.x, OnButton1Centre.y));
-        PumpUntil([] { return g_quit; });
+        AwaitTheEnd();
     });
     Check(g_boxes.size() == 2 && g_boxes[1].Text == FarewellFor(70), "the farewell for 70");
 }
@@ -763,7 +801,7 @@ void WindowIgnoresInputWhileABoxIsOpen()
             hiddenWithBoxOpen = HiddenDecoys();
         };
         PressKey(VK_SPACE);
-        PumpUntil([] { return g_quit; });
+        AwaitTheEnd();
         Check(countWithBoxOpen == 1, "count with the box open " + std::to_string(countWithBoxOpen));
         Check(hiddenWithBoxOpen.empty(), "nothing hidden with the box open");
     });
@@ -784,7 +822,7 @@ void ClosingTheWindowEndsQuietly()
                 PressKey(VK_F4, {VK_MENU});
             else
                 PostMessageW(FormWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
-            Check(PumpUntil([] { return g_quit; }), "the game ended");
+            Check(AwaitTheEnd(), "the window went");
         });
         Check(exitCode == 0, "exit code " + std::to_string(exitCode));
         Check(g_boxes.size() == 1, "no farewell");
@@ -962,7 +1000,7 @@ void ExceptionsAreShownAndTheGameGoesOn()
         }
         ClickAt(at(60, 25));
         ClickAt(at(60, 75));
-        PumpUntil([] { return g_quit; });
+        AwaitTheEnd();
     });
     Check(exitCode == 0, "exit code " + std::to_string(exitCode));
     const std::wstring texts[] = {L"Start", L"Selhal klik číslo 1", L"Selhal klik číslo 3",
