@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -59,6 +60,45 @@ std::wstring ClassOf(HWND window)
 LONG StyleOf(HWND window)
 {
     return GetWindowLongW(window, GWL_STYLE);
+}
+
+LOGFONTW FontOf(HWND window)
+{
+    LOGFONTW font = {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+}
+
+// The face a window's text is drawn in: its font's, or the one Windows matched to it.
+std::wstring DrawnFace(HWND window)
+{
+    const HDC dc = GetDC(window);
+    const HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    return face;
+}
+
+// Whether Windows has a face of that name.
+bool Installed(const wchar_t *face)
+{
+    LOGFONTW query = {};
+    query.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    const HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        screen, &query,
+        [](const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM flag) -> int {
+            *reinterpret_cast<bool *>(flag) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
 }
 
 // How long anything is waited for before the case fails: the machine may be busy.
@@ -870,24 +910,35 @@ void Layout()
         Check(at.left == 264 && at.top == 16 && at.right > at.left + 100,
               "label at " + Describe(at));
         Check(TextOf(label) == L"Vítej...", "label text");
-        LOGFONTW font = {};
-        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), sizeof font,
-                   &font);
-        Check(font.lfItalic && font.lfHeight == -96, "the label's font is 96-pixel italic");
-        Check(std::wstring(font.lfFaceName) == L"Kristen ITC" ||
-                  std::wstring(font.lfFaceName) == L"Comic Sans MS",
-              "the label's face " + Narrow(font.lfFaceName));
+        Check(FontOf(label).lfItalic && FontOf(label).lfHeight == -96,
+              "the label's font is 96-pixel italic");
         // Its red, as it is drawn.
         const HDC dc = GetDC(label);
         SendMessageW(FormWindow(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                      reinterpret_cast<LPARAM>(label));
         Check(GetTextColor(dc) == RGB(255, 0, 0), "the label is red");
         ReleaseDC(label, dc);
-        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(ButtonNo(1), WM_GETFONT, 0, 0)),
-                   sizeof font, &font);
-        Check(font.lfHeight == -11 && (std::wstring(font.lfFaceName) == L"Tahoma" ||
-                                       std::wstring(font.lfFaceName) == L"Microsoft Sans Serif"),
-              "the buttons' font " + Narrow(font.lfFaceName));
+        Check(FontOf(ButtonNo(1)).lfHeight == -11, "the buttons' font is 11 pixels high");
+        // Each face as Windows draws it, not only as asked for: a face Windows lacks is drawn in
+        // whatever its matching finds.
+        struct Face
+        {
+            const char *what;
+            HWND window;
+            const wchar_t *promised;
+        };
+        const Face faces[] = {
+            {"the label", label, Installed(L"Kristen ITC") ? L"Kristen ITC" : L"Comic Sans MS"},
+            {"the buttons", ButtonNo(1),
+             Installed(L"Microsoft Sans Serif") ? L"Microsoft Sans Serif" : L"Tahoma"},
+        };
+        for (const Face &face : faces) {
+            const std::wstring asked = FontOf(face.window).lfFaceName;
+            const std::wstring drawn = DrawnFace(face.window);
+            Check(asked == face.promised && drawn == face.promised,
+                  std::string(face.what) + " in " + Narrow(face.promised) + ": asks for " +
+                      Narrow(asked) + ", drawn in " + Narrow(drawn));
+        }
 
         SendMessageW(FormWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
         Settle();
