@@ -5,9 +5,11 @@ work area) comes from a small Win32 probe run beside the game, and what a screen
 it through MSAA from another."""
 import os
 import re
+import struct
 import subprocess
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 import ocr
 from support import IMPORT, apart_from_a_double_click, wait_for
@@ -41,6 +43,62 @@ STATE_SYSTEM_INVISIBLE = 0x8000
 GREETING = "Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatím něco zjistím"
 ITEMS = ["jsem pako", "blbec", "osel", "co se děje?", "nevím si rady", "asi se zblázním", "kokot",
          "balim to tu !!!!", "Alt+F4", "nazdar!!!", "hurá, už vím", "mám to!"]
+
+
+def resource(path, kind, number):
+    """The data of the resource of that type and number in the Windows program at path, in its
+    first language, read from the PE file as Windows reads it; None if there is none."""
+    with open(path, "rb") as program:
+        image = program.read()
+
+    def word(at):
+        return struct.unpack_from("<H", image, at)[0]
+
+    def dword(at):
+        return struct.unpack_from("<I", image, at)[0]
+
+    header = dword(0x3C)
+    if image[:2] != b"MZ" or image[header:header + 4] != b"PE\0\0":
+        raise AssertionError(f"{path} is no PE file")
+    sections, optional_size = word(header + 6), word(header + 20)
+    optional = header + 24
+    # The data directories follow the optional header's fixed part, longer in PE32+; the
+    # resources' is the third.
+    directories = optional + (112 if word(optional) == 0x20B else 96)
+    resources_rva = dword(directories + 2 * 8)
+    table = optional + optional_size
+
+    def offset(rva):
+        for section in range(table, table + 40 * sections, 40):
+            start, size, raw = dword(section + 12), dword(section + 16), dword(section + 20)
+            if start <= rva < start + size:
+                return raw + rva - start
+        raise AssertionError(f"RVA {rva:#x} in no section of {path}")
+
+    root = offset(resources_rva)
+
+    def entries(directory):
+        named, numbered = word(directory + 12), word(directory + 14)
+        for entry in range(directory + 16, directory + 16 + 8 * (named + numbered), 8):
+            yield dword(entry), dword(entry + 4)
+
+    def below(directory, wanted):
+        """Where the entry numbered wanted leads (wanted None: the first entry), or None."""
+        for name, target in entries(directory):
+            if wanted is None or name == wanted:
+                return root + (target & 0x7FFFFFFF), bool(target & 0x80000000)
+        return None
+
+    level = root
+    for wanted in (kind, number, None):
+        found = below(level, wanted)
+        if found is None:
+            return None
+        level, is_directory = found
+        if is_directory != (wanted is not None):
+            raise AssertionError(f"the resource tree of {path} is malformed")
+    data, size = dword(level), dword(level + 4)
+    return image[offset(data):offset(data) + size]
 
 
 class Accessible:
@@ -113,6 +171,53 @@ class Game:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(timeout=EXIT_LIMIT)
+
+
+# What the manifest's elements are named.
+ASSEMBLY = "{urn:schemas-microsoft-com:asm.v1}"
+SETTINGS = ("{urn:schemas-microsoft-com:asm.v3}application/"
+            "{urn:schemas-microsoft-com:asm.v3}windowsSettings/")
+RT_MANIFEST = 24
+CREATEPROCESS_MANIFEST_RESOURCE_ID = 1
+
+
+class TheManifest(unittest.TestCase):
+    """What the built .exe asks of Windows in the manifest it carries, the one Windows reads as
+    it starts the process. Wine 8 makes every process aware of each monitor's density whatever
+    its manifest says, so the game's windows under it cannot show that the manifest asks."""
+
+    @classmethod
+    def setUpClass(cls):
+        data = resource(GAME, RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID)
+        if data is None:
+            raise AssertionError(f"{GAME} carries no manifest for its process")
+        cls.manifest = ElementTree.fromstring(data)
+
+    def test_awareness_of_each_monitors_density(self):
+        for setting, meanings in (
+                # Per monitor, v2: Windows 10 1607 and later take the first of the list they know.
+                ("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness",
+                 {"permonitorv2"}),
+                # Per monitor, where dpiAwareness is unknown.
+                ("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware",
+                 {"true/pm", "per monitor"})):
+            with self.subTest(setting=setting):
+                found = self.manifest.findall(SETTINGS + setting)
+                self.assertEqual(len(found), 1, f"{setting}: {found}")
+                first = (found[0].text or "").split(",")[0].strip().lower()
+                self.assertIn(first, meanings, found[0].text)
+
+    def test_the_common_controls_6(self):
+        identities = [identity for identity in self.manifest.findall(
+                          f"{ASSEMBLY}dependency/{ASSEMBLY}dependentAssembly/"
+                          f"{ASSEMBLY}assemblyIdentity")
+                      if identity.get("name") == "Microsoft.Windows.Common-Controls"]
+        self.assertEqual(len(identities), 1, identities)
+        identity = identities[0].attrib
+        self.assertEqual((identity.get("type"), identity.get("version"),
+                          identity.get("publicKeyToken", "").lower()),
+                         ("win32", "6.0.0.0", "6595b64144ccf1df"), identity)
+        self.assertIn(identity.get("processorArchitecture"), ("amd64", "*"), identity)
 
 
 class UnderWine(unittest.TestCase):

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -940,6 +941,22 @@ void Layout()
                       Narrow(asked) + ", drawn in " + Narrow(drawn));
         }
 
+        // Wine 8 makes every process aware of each monitor's density, whatever its manifest asks
+        // (and tells no v2 apart): this holds there anyway, and the manifest's words are checked
+        // as the system took them (Manifest) and in the .exe itself (test_windows.py).
+        Check(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(FormWindow())) ==
+                  DPI_AWARENESS_PER_MONITOR_AWARE,
+              "the window is aware of its monitor's density");
+        // The Common Controls 6, which draw the controls in the system's visual styles, lie side
+        // by side with the older ones, found by the manifest's dependency alone.
+        wchar_t controls[MAX_PATH] = {};
+        GetModuleFileNameW(GetModuleHandleW(L"comctl32.dll"), controls, MAX_PATH);
+        std::wstring folder = controls;
+        std::transform(folder.begin(), folder.end(), folder.begin(), towlower);
+        Check(folder.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0.") !=
+                  std::wstring::npos,
+              "the controls from " + Narrow(controls));
+
         SendMessageW(FormWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
         Settle();
         RECT restored;
@@ -948,6 +965,43 @@ void Layout()
         Check(SameBounds(ClientBounds(ButtonNo(69)), 560, 344, 129, 57),
               "nothing moves with the window");
     });
+}
+
+// What the program's manifest asks of Windows, as the system took it for the process: the
+// awareness of each monitor's density (v2, and per monitor where v2 is unknown).
+void Manifest()
+{
+    g_case = "manifest";
+    struct Setting
+    {
+        const wchar_t *schema;
+        const wchar_t *name;
+        // Any of these, which mean the same.
+        std::vector<std::wstring> values;
+    };
+    const Setting settings[] = {
+        {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+         L"dpiAwareness",
+         {L"permonitorv2"}},
+        // Before Windows 10 1607, which reads no dpiAwareness.
+        {L"http://schemas.microsoft.com/SMI/2005/WindowsSettings",
+         L"dpiAware",
+         {L"true/pm", L"per monitor"}},
+    };
+    for (const Setting &setting : settings) {
+        wchar_t value[64] = {};
+        SIZE_T written = 0;
+        QueryActCtxSettingsW(0, nullptr, setting.schema, setting.name, value, 64, &written);
+        // Windows takes the first of a list it knows.
+        std::wstring first = value;
+        first.erase(std::min(first.find(L','), first.size()));
+        first.erase(0, first.find_first_not_of(L' '));
+        first.erase(first.find_last_not_of(L' ') + 1);
+        std::transform(first.begin(), first.end(), first.begin(), towlower);
+        Check(std::find(setting.values.begin(), setting.values.end(), first) !=
+                  setting.values.end(),
+              Narrow(setting.name) + " is \"" + Narrow(value) + "\"");
+    }
 }
 
 // Moved to a monitor of 144 dpi, as Windows tells it: the window font follows the density, and the
@@ -1086,6 +1140,7 @@ int main()
 
     const std::pair<const char *, void (*)()> groups[] = {
         {"layout", Layout},
+        {"manifest", Manifest},
         {"stacking", Stacking},
         {"boxes", Boxes},
         {"density change", DensityChange},
