@@ -101,17 +101,32 @@ const Boxes = (() => {
     return box;
   };
 
+  // The box's own ways to be dismissed.
+  const wire = (entry, box) => {
+    entry.box = box;
+    entry.ok = box.querySelector(".ok");
+    entry.ok.addEventListener("click", entry.dismiss);
+    box.querySelector(".bar-button.close").addEventListener("click", entry.dismiss);
+    box.addEventListener("close", entry.dismiss);
+  };
+
+  // The box given to screen readers: exchanged, in one task, for the same box, readable, which
+  // is drawn alike. Some engines tell screen readers of no box whose own attribute only has let
+  // them read it.
   const readable = (entry) => {
     entry.readable = true;
-    entry.box.removeAttribute("aria-hidden");
-    entry.ok.classList.remove("focus");
+    const hidden = entry.box;
+    const box = hidden.cloneNode(true);
+    box.removeAttribute("aria-hidden");
+    box.querySelector(".ok").classList.remove("focus");
+    wire(entry, box);
+    hidden.replaceWith(box);
   };
 
   // The box up and shutting out the rest, readable at once where screen readers have heard of
-  // the page; the box the page's markup drew is already.
+  // the page. The box the page's markup drew is up already, and hidden from them.
   const open = (box, game) => {
-    const entry = { box: box, ok: box.querySelector(".ok"), game: game, readable: false,
-                    returnTo: document.activeElement };
+    const entry = { game: game, readable: false, returnTo: document.activeElement };
     entry.closed = new Promise((settle) => { entry.settle = settle; });
     // The browser's close event comes a task later: the box is gone at once, for whatever
     // comes next. The focus goes back where it was by the page's hand, not the browser's,
@@ -121,23 +136,21 @@ const Boxes = (() => {
       if (at < 0)
         return;
       up.splice(at, 1);
-      box.remove();
+      entry.box.remove();
       const back = entry.returnTo;
       if (back && back !== document.body && back.isConnected)
         back.focus();
       changed();
       entry.settle();
     };
-    entry.ok.addEventListener("click", entry.dismiss);
-    box.querySelector(".bar-button.close").addEventListener("click", entry.dismiss);
-    box.addEventListener("close", entry.dismiss);
+    wire(entry, box);
     if (!box.isConnected)
       document.body.appendChild(box);
     if (!box.open)
       box.show();
     up.push(entry);
     if (heard) {
-      readable(entry);
+      entry.readable = true;
       entry.ok.focus();
     } else {
       box.setAttribute("aria-hidden", "true");

@@ -210,6 +210,24 @@ class Browser(CommandSocket):
                     return event
             self.events.append(json.loads(self.socket.recv()))
 
+    def hold(self, *names):
+        """From here on, what the page asks for of the files named waits, unanswered, until
+        let_in."""
+        self.call("Fetch.enable", patterns=[{"urlPattern": f"*/{name}"} for name in names])
+
+    def let_in(self):
+        """What waits since hold is answered, and nothing waits any more."""
+        for last in (False, True):
+            if last:
+                self.call("Fetch.disable")
+            self.call("Runtime.evaluate", expression="0")
+            for event in [e for e in self.events if e.get("method") == "Fetch.requestPaused"]:
+                self.events.remove(event)
+                try:
+                    self.call("Fetch.continueRequest", requestId=event["params"]["requestId"])
+                except RuntimeError:
+                    pass  # the page has given up on it
+
     def requested(self):
         """Every address the page has asked for so far."""
         return [e["params"]["request"]["url"] for e in self.events

@@ -22,7 +22,7 @@ from xsession import XSession
 # The W3C WebDriver codes of the keys the tests type.
 KEYS = {"Enter": "\ue007"}
 # Their X key names.
-X_KEYS = {"Enter": "Return", "Shift": "shift"}
+X_KEYS = {"Enter": "Return", "Shift": "shift", "b": "b"}
 SCREEN = (1280, 1024)
 
 

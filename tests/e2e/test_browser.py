@@ -3,6 +3,8 @@ real mouse and key events, and on a phone by touch in both orientations; install
 without WebGL, and as a screen reader hears it; by keys and clicks in Firefox and WebKit too.
 What the game draws is read back from screenshots (pixels, and OCR in Czech), and the page
 itself says when the game has ended."""
+import base64
+import hashlib
 import json
 import os
 import re
@@ -62,9 +64,11 @@ TEXT_HEIGHT = 13
 # The main form's designed size, frame included: the page scales its screen down to no less.
 FORM_SIZE = DESIGNED_BOUNDS[2:]
 # The policy a strict host sends: nothing but the page's own files, no code made at run time but
-# the module's, no inline script or style.
-STRICT_POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
-                 "object-src 'none'; base-uri 'none'; frame-ancestors 'none'")
+# the module's, no inline script, and no inline style but the page's own by its hash (which the
+# greeting's face, carried in it as data, needs).
+STRICT_POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
+                 "style-src 'self' '{style}'; font-src 'self' data:; object-src 'none'; "
+                 "base-uri 'none'; frame-ancestors 'none'")
 # Keeps what the page's security policy stopped, for the test to read.
 RECORD_VIOLATIONS = ("window.violations = []; document.addEventListener("
                      "'securitypolicyviolation', event => violations.push("
@@ -76,6 +80,13 @@ WEB_SOURCES = os.environ["WEB_SOURCES"]
 CMAKE = os.environ["CMAKE"]
 # How long before a test a copy of the page was put on its host, in seconds.
 PUT_THERE_BEFORE = 3600
+
+
+def own_style_hash():
+    """What a policy names the page's own style by: the hash of its text as served."""
+    with open(os.path.join(PAGE_FOLDER, "Project1.html"), encoding="utf-8") as file:
+        style = re.search(r"<style>(.*?)</style>", file.read(), re.S)[1]
+    return "sha256-" + base64.b64encode(hashlib.sha256(style.encode()).digest()).decode()
 
 
 def near(pixel, colour, tolerance=24):
@@ -314,9 +325,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("document.body.dataset.exitCode"), "0")
         self.assertIn("Hra skončila", self.browser.evaluate("document.body.innerText"))
         self.assertEqual(self.browser.console_errors(), [])
-        # Nothing fetched from anywhere but the page's own folder.
+        # Nothing fetched from anywhere but the page's own folder (or the page itself, which
+        # carries the greeting's face as data).
         self.assertEqual([url for url in self.browser.requested()
-                          if not url.startswith(self.server.url)], [])
+                          if not url.startswith((self.server.url, "data:font/woff2;"))], [])
 
 
 
@@ -370,8 +382,12 @@ class GameInBrowser(PlayedInEveryEngine):
 
     def heard_box(self, words):
         """The box a screen reader finds: a dialog named by the game's title, described by its
-        text, its OK focused. Returns that text."""
-        tree = self.browser.accessible()
+        text, its OK focused, once screen readers have been given it. Returns that text."""
+        def given():
+            tree = self.browser.accessible()
+            return any(role in ("dialog", "alertdialog") and words in description
+                       for role, _, description, _, _ in tree) and tree
+        tree = wait_for(given, timeout=30, what=f"a box saying '{words}' for screen readers")
         boxes = [(name, description) for role, name, description, _, _ in tree
                  if role in ("dialog", "alertdialog") and words in description]
         self.assertEqual(len(boxes), 1, [node for node in tree if node[0].endswith("dialog")])
@@ -463,6 +479,79 @@ def desktop_items(bounds, count, text_height=TEXT_HEIGHT):
     item_height = max(0, room // count)
     top = text_height + 1 + max(0, room % count) // 2
     return [(8, top + index * item_height, width - 10, item_height) for index in range(count)]
+
+
+class GreetingBeforeTheGame(PageTest):
+    """The greeting is the page's own markup: drawn, and dismissable, while the game's script and
+    module have yet to come, and the very box the game shows once it has come."""
+
+    # Each way to dismiss a box, as the player does it.
+    DISMISSALS = (("Enter", lambda test: test.browser.key("Enter")),
+                  ("Space on OK", lambda test: test.browser.key("Space")),
+                  ("Escape", lambda test: test.browser.key("Escape")),
+                  ("a click on OK", lambda test: test.click_on("dialog.box .ok")),
+                  ("the caption's close", lambda test: test.click_on("dialog.box .close")))
+
+    def before_opening(self):
+        # From the network each time, which the page's worker would otherwise answer for.
+        self.browser.call("Network.setBypassServiceWorker", bypass=True)
+        self.browser.hold("Project1.js", "Project1.wasm")
+
+    def reopen(self):
+        self.browser.hold("Project1.js", "Project1.wasm")
+        self.browser.open(self.server.url + "Project1.html")
+
+    def game_has_asked(self):
+        return self.browser.evaluate(
+            "performance.getEntriesByName('project1: box asked').length") > 0
+
+    def test_the_game_takes_the_greeting_drawn_before_it_as_it_is(self):
+        for phone in (False, True):
+            with self.subTest(phone=phone):
+                if phone:
+                    self.browser.phone(*PHONE)
+                    self.reopen()
+                text = self.wait_box("zahrajem")
+                self.assertIn("říkáš", text, "the greeting's Czech letters are not all drawn")
+                self.assertEqual(self.state(), "loading")
+                self.assertFalse(self.browser.evaluate("typeof Project1 === 'function'"),
+                                 "the game came all the same")
+                self.browser.settle()
+                drawn = self.browser.screenshot()
+                self.browser.let_in()
+                wait_for(self.game_has_asked, what="the game to ask for its greeting")
+                self.browser.settle()
+                self.assertEqual(self.state(), "running")
+                self.assertIsNone(ImageChops.difference(drawn, self.browser.screenshot())
+                                  .getbbox(), "the game's greeting is drawn otherwise")
+                self.assertEqual(self.browser.evaluate(
+                    "document.querySelectorAll('dialog.box').length"), 1)
+                self.main_window()
+                self.browser.key("Enter")
+                self.end(1)
+
+    def test_a_greeting_dismissed_before_the_game_has_come_lets_the_window_follow(self):
+        for number, (what, dismiss) in enumerate(self.DISMISSALS):
+            with self.subTest(what):
+                if number:
+                    self.reopen()
+                self.wait_box("zahrajem")
+                dismiss(self)
+                self.browser.settle()
+                # The page says that the game is coming.
+                self.assertEqual(self.browser.evaluate(
+                    "[document.querySelectorAll('dialog.box').length, "
+                    "document.getElementById('status').hidden, "
+                    "document.getElementById('status-text').textContent]"),
+                    [0, False, "Hra se načítá…"])
+                self.browser.let_in()
+                self.main_window_client_top()
+                self.assertTrue(self.game_has_asked())
+                self.assertFalse(self.browser.evaluate("!!document.querySelector('dialog.box')"),
+                                 "the greeting came again")
+                self.assertEqual(self.focused(), "Button1")
+                self.browser.key("Enter")
+                self.end(1)
 
 
 class ClicksAndKeys(PageTest):
@@ -571,6 +660,38 @@ class ClicksAndKeys(PageTest):
         self.assertIsNone(self.shown_box())
         self.assertEqual(self.status(), ["Hra skončila.", "Nová hra"])
 
+    def test_a_box_shuts_out_the_page_under_it_until_it_is_dismissed(self):
+        self.to_window()
+        self.browser.key("Enter")
+        self.wait_shown_box("proklikal")
+        ok_focused = ("document.hasFocus() && "
+                      "document.activeElement === document.querySelector('dialog.box .ok')")
+        wait_for(lambda: self.browser.evaluate(ok_focused), what="the farewell's OK focused")
+        # What the player could change under the box: the window's state, the radio items.
+        under = ("[!!document.querySelector('.form.maximized'), [...document.querySelectorAll("
+                 "'[data-name=RadioGroup1] input')].findIndex(radio => radio.checked)]")
+        before = self.browser.evaluate(under)
+        beside = self.browser.evaluate(
+            "(box => [box.left - 20, box.top + box.height / 2])("
+            "document.querySelector('dialog.box').getBoundingClientRect())")
+        for what, act in (
+                ("a click on the window's restore button",
+                 lambda: self.click_on(".form.maximized .caption .restore")),
+                ("a click on a radio item", lambda: self.click_on("[data-name=RadioGroup1] .item")),
+                ("a press beside the box", lambda: self.browser.click(*beside)),
+                ("the focus moved out by a script", lambda: self.browser.evaluate(
+                    "document.querySelector('[data-name=Button2]').focus()")),
+                ("Tab", lambda: self.browser.key("Tab")),
+                ("Shift+Tab", lambda: self.browser.key("Tab", ("Shift",)))):
+            with self.subTest(what):
+                act()
+                self.browser.settle()
+                self.assertTrue(self.browser.evaluate(ok_focused), "the OK lost the focus")
+                self.assertEqual(self.browser.evaluate(under), before, "the page under changed")
+                self.assertIn("proklikal", self.shown_box() or "", "the box went")
+        self.browser.key("Enter")
+        self.ended()
+
     def test_the_radio_items_lie_where_the_desktop_lays_them_out(self):
         left, top = self.to_window()
         items = self.browser.evaluate(
@@ -585,6 +706,38 @@ class ClicksAndKeys(PageTest):
             self.assertEqual(tuple(round(v) for v in item[:4]), place, f"item {index + 1}")
             # The group itself where the form's definition puts it.
             self.assertEqual((round(item[4] - left), round(item[5] - top)), group[:2])
+
+
+class PinchedPage(PageTest):
+    """A page zoomed in by a touchpad's pinch, on a desktop: the page fits its screen to what is
+    left in view, and the boxes and the form stay in view."""
+
+    def in_view(self, selector):
+        return self.browser.evaluate(
+            "(box => { const view = visualViewport; return view.scale > 1.5 && box.width > 0 && "
+            "box.left >= view.offsetLeft - 1 && box.top >= view.offsetTop - 1 && "
+            "box.right <= view.offsetLeft + view.width + 1 && "
+            "box.bottom <= view.offsetTop + view.height + 1; })("
+            f"document.querySelector({json.dumps(selector)}).getBoundingClientRect())")
+
+    def test_the_greeting_the_form_and_the_farewell_stay_in_view(self):
+        self.wait_running()
+        wait_for(lambda: self.browser.evaluate("document.body.dataset.boxes") == "1",
+                 what="the greeting")
+        self.browser.call("Input.synthesizePinchGesture", x=VIEWPORT[0] // 2,
+                          y=VIEWPORT[1] // 2, scaleFactor=2, gestureSourceType="mouse")
+        wait_for(lambda: self.in_view("dialog.box"), what="the greeting in view, pinched",
+                 seen=lambda: self.browser.evaluate("[visualViewport.scale, "
+                                                    "visualViewport.offsetLeft, "
+                                                    "document.body.dataset.scale]"))
+        self.assertLess(self.game_scale, 1)
+        self.browser.key("Enter")
+        wait_for(lambda: self.in_view("[data-name=RadioGroup1]")
+                 and self.in_view("[data-name=Label1]"), what="the form in view, pinched")
+        self.browser.key("Enter")
+        wait_for(lambda: self.in_view("dialog.box"), what="the farewell in view, pinched")
+        self.browser.key("Enter")
+        self.ended()
 
 
 class OnAPhone(PageTest):
@@ -786,7 +939,8 @@ class Installed(PageTest):
                   if event.get("method") == "Network.responseReceived"]
         self.assertTrue(served)
         self.assertEqual([response["url"] for response in served
-                          if not response.get("fromServiceWorker")], [])
+                          if not response.get("fromServiceWorker")
+                          and not response["url"].startswith("data:")], [])
 
 
 class OnAStrictHost(PageTest):
@@ -795,8 +949,13 @@ class OnAStrictHost(PageTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = PageServer(PAGE_FOLDER, headers={"Content-Security-Policy": STRICT_POLICY,
+        cls.policy = STRICT_POLICY.format(style=own_style_hash())
+        cls.server = PageServer(PAGE_FOLDER, headers={"Content-Security-Policy": cls.policy,
                                                       "X-Content-Type-Options": "nosniff"})
+
+    def test_the_build_gives_hosts_this_policy(self):
+        with open(os.path.join(PAGE_FOLDER, "headers.txt")) as file:
+            self.assertIn(f"Content-Security-Policy: {self.policy}\n", file.read())
 
     def before_opening(self):
         self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=RECORD_VIOLATIONS)
@@ -836,7 +995,6 @@ class Updates(PageTest):
         with open(os.path.join(self.folder, "Project1.sw.js")) as file:
             files = json.loads(re.search(r"const FILES = (\[.*\]);", file.read())[1])
         subprocess.run([CMAKE, f"-DFOLDER={self.folder}", f"-DFILES={','.join(files)}",
-                        f"-DSTART_TEMPLATE={WEB_SOURCES}/Project1.start.js.in",
                         f"-DWORKER_TEMPLATE={WEB_SOURCES}/Project1.sw.js.in",
                         "-P", f"{WEB_SOURCES}/PageScripts.cmake"], check=True)
 
@@ -884,8 +1042,9 @@ class RedirectingHost(PageTest):
 
 
 class LoadingOnAPhone(PageTest):
-    """On a phone and a slow network: the page says that the game loads in letters a phone's
-    reader can read, and shows how far the load has got."""
+    """On a phone and a slow network: the greeting is up at once, and once it is dismissed, the
+    page says that the game loads in letters a phone's reader can read, and shows how far the
+    load has got; the window follows as soon as the game has come."""
 
     def before_opening(self):
         self.browser.phone(*PHONE)
@@ -893,14 +1052,19 @@ class LoadingOnAPhone(PageTest):
                           downloadThroughput=25_000, uploadThroughput=25_000)
 
     def test_the_status_is_readable_and_the_load_shows_its_progress(self):
+        self.wait_box("zahrajem")
+        self.assertEqual(self.state(), "loading")
+        self.browser.key("Enter")
         seen, sizes = [], set()
 
         def loaded():
-            state, position, size = self.browser.evaluate(
-                "[document.body.dataset.game, document.getElementById('progress').position, "
+            state, shown, position, size = self.browser.evaluate(
+                "[document.body.dataset.game, !document.getElementById('status').hidden, "
+                "document.getElementById('progress').position, "
                 "parseFloat(getComputedStyle(document.getElementById('status-text')).fontSize)"
                 " * visualViewport.scale]")
             if state == "loading":
+                self.assertTrue(shown, "the page says nothing of the load")
                 seen.append(position)
                 sizes.add(size)
             return state == "running"
@@ -909,7 +1073,9 @@ class LoadingOnAPhone(PageTest):
         parts = [position for position in seen if 0 < position < 1]
         self.assertGreater(len(set(parts)), 1, f"the progress seen: {seen}")
         self.assertEqual(parts, sorted(parts))
-        self.wait_box("zahrajem")
+        wait_for(lambda: self.browser.evaluate("!!document.querySelector('.form.maximized')"),
+                 what="the window, the greeting dismissed before the game came")
+        self.assertFalse(self.browser.evaluate("!!document.querySelector('dialog.box')"))
 
 
 class FailedLoad(PageTest):
@@ -926,6 +1092,12 @@ class FailedLoad(PageTest):
                 self.browser.call("Network.setBlockedURLs", urls=[f"*/{lost}"])
                 self.browser.open(self.server.url + "Project1.html")
                 wait_for(lambda: self.state() == "failed", timeout=30, what="the load to fail")
+                # The greeting the page drew stays up until the player has read it; then the
+                # page says why the game did not come.
+                self.assertEqual(self.browser.evaluate(
+                    "[document.querySelectorAll('dialog.box').length, "
+                    "document.getElementById('status').hidden]"), [1, True])
+                self.browser.key("Enter")
                 text, button = self.status()
                 self.assertIn("Hru se nepodařilo spustit", text)
                 self.assertIn("připojení k internetu", text)
@@ -934,8 +1106,9 @@ class FailedLoad(PageTest):
                 self.browser.call("Network.setBlockedURLs", urls=[])
                 self.click_on("#again")
                 self.wait_running()
-                self.wait_box("zahrajem")
-        self.main_window()
+                # Greeted already: the window comes at once.
+                self.main_window_client_top()
+                self.assertFalse(self.browser.evaluate("!!document.querySelector('dialog.box')"))
         self.browser.key("Enter")
         self.end(1)
 
@@ -956,7 +1129,8 @@ class WithoutWebGL(PageTest):
 
 
 class OnTheFaultyPage:
-    """Served for a test class of pages: the game's page around the form whose handlers fail."""
+    """Served for a test class of pages: the game's page around the form whose handlers fail,
+    which greets nobody: the page as built before its greeting is put in."""
 
     @classmethod
     def setUpClass(cls):
@@ -965,6 +1139,7 @@ class OnTheFaultyPage:
                         ignore=shutil.ignore_patterns("Project1.js", "*.wasm", "CMake*", "tests"))
         for name in ("Project1.js", "Project1.wasm"):
             shutil.copy(os.path.join(FAULTY_FOLDER, name), cls.folder)
+        shutil.copy(os.path.join(PAGE_FOLDER, "shell", "Project1.html"), cls.folder)
         cls.server = PageServer(cls.folder)
 
     @classmethod

@@ -50,12 +50,20 @@ class GameHeard(Heard):
         loaded = self.since
         self.heard(self.box(GREETING), "the greeting")
         self.press("Enter")
-        greeted = [text for at, text in self.reader.spoken(loaded) if at < self.since]
-        self.assertEqual(" | ".join(greeted).count(GREETING), 1, greeted)
+        # Once: its title with its role, and its text, none of it read out with the page.
+        greeted = " | ".join(text for at, text in self.reader.spoken(loaded) if at < self.since)
+        self.assertEqual(greeted.count(GREETING), 1, greeted)
+        self.assertEqual(len(re.findall(r"Project1 dialog|alert Project1\.", greeted)), 1, greeted)
         said = self.heard(r"Zavřít push button\.", "Button1, focused, with its role")
         self.assertNotIn("NAVIDĚNOU", said)
         self.press("Enter")
         self.heard(self.box(FAREWELL_AFTER_ONE), "the farewell")
+        # Orca's own move to the next button, under the box: the focus comes back to the OK,
+        # where Enter acts.
+        self.press("b")
+        wait_for(lambda: self.browser.evaluate("document.activeElement.className") == "ok",
+                 what="the focus back on the farewell's OK",
+                 seen=lambda: self.browser.evaluate("document.activeElement.outerHTML"))
         self.press("Enter")
         self.heard(r"Nová hra push button", "the next step")
         self.heard(r"Hra skončila\.", "that the game has ended")
