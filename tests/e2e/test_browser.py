@@ -482,8 +482,13 @@ def desktop_items(bounds, count, text_height=TEXT_HEIGHT):
 
 
 class GreetingBeforeTheGame(PageTest):
-    """The greeting is the page's own markup: drawn, and dismissable, while the game's script and
-    module have yet to come, and the very box the game shows once it has come."""
+    """The greeting is the page's own markup: drawn in its face while nothing else of the page
+    has come, no script either; dismissable once the start script has, while the game's script
+    and module have yet to; and the very box the game shows once it has come."""
+
+    # What the game's script and module are, and what else the page fetches beside its markup.
+    GAME = ("Project1.js", "Project1.wasm")
+    REST = ("Project1.start.js", "Project1.css", "fonts/*.woff2")
 
     # Each way to dismiss a box, as the player does it.
     DISMISSALS = (("Enter", lambda test: test.browser.key("Enter")),
@@ -492,14 +497,21 @@ class GreetingBeforeTheGame(PageTest):
                   ("a click on OK", lambda test: test.click_on("dialog.box .ok")),
                   ("the caption's close", lambda test: test.click_on("dialog.box .close")))
 
-    def before_opening(self):
+    def setUp(self):
+        self.browser = self.engine(*VIEWPORT)
+        self.addCleanup(self.browser.close)
         # From the network each time, which the page's worker would otherwise answer for.
         self.browser.call("Network.setBypassServiceWorker", bypass=True)
-        self.browser.hold("Project1.js", "Project1.wasm")
 
-    def reopen(self):
-        self.browser.hold("Project1.js", "Project1.wasm")
-        self.browser.open(self.server.url + "Project1.html")
+    def open_holding(self, held):
+        """Opens the page with what is named in held kept from it; its document is not loaded
+        until the start script has come."""
+        self.browser.hold(*held)
+        self.browser.events.clear()
+        self.browser.call("Page.navigate", url=self.server.url + "Project1.html")
+        self.browser.wait_event("Page.frameNavigated")
+        wait_for(lambda: self.browser.evaluate("!!document.getElementById('greeting')"),
+                 what="the page's markup")
 
     def game_has_asked(self):
         return self.browser.evaluate(
@@ -510,12 +522,10 @@ class GreetingBeforeTheGame(PageTest):
             with self.subTest(phone=phone):
                 if phone:
                     self.browser.phone(*PHONE)
-                    self.reopen()
+                self.open_holding(self.GAME + self.REST)
                 text = self.wait_box("zahrajem")
                 self.assertIn("říkáš", text, "the greeting's Czech letters are not all drawn")
-                self.assertEqual(self.state(), "loading")
-                self.assertFalse(self.browser.evaluate("typeof Project1 === 'function'"),
-                                 "the game came all the same")
+                self.assertIsNone(self.state(), "a script ran all the same")
                 self.browser.settle()
                 drawn = self.browser.screenshot()
                 self.browser.let_in()
@@ -531,11 +541,11 @@ class GreetingBeforeTheGame(PageTest):
                 self.end(1)
 
     def test_a_greeting_dismissed_before_the_game_has_come_lets_the_window_follow(self):
-        for number, (what, dismiss) in enumerate(self.DISMISSALS):
+        for what, dismiss in self.DISMISSALS:
             with self.subTest(what):
-                if number:
-                    self.reopen()
+                self.open_holding(self.GAME)
                 self.wait_box("zahrajem")
+                wait_for(lambda: self.state() == "loading", what="the start script")
                 dismiss(self)
                 self.browser.settle()
                 # The page says that the game is coming.
