@@ -2,9 +2,11 @@
 to the greeting in the browser beside a static page's; see bench/run."""
 import argparse
 import gzip
-import http.server
 import os
 import queue
+import re
+import shutil
+import socket
 import statistics
 import subprocess
 import tempfile
@@ -13,9 +15,9 @@ import time
 
 import brotli
 
-from browser import Browser, PageServer, StaticHost
+from browser import Browser
 from engines import Firefox, WebKit
-from support import WINESERVER
+from support import WINESERVER, wait_for
 from xsession import XSession
 
 arguments = argparse.ArgumentParser(description=__doc__)
@@ -129,16 +131,34 @@ PAGE_FILES = ["Project1.html", "Project1.css", "Project1.start.js", "Project1.js
               "fonts/ComicNeue-Italic.woff2", "MAINICON.png", "Project1.webmanifest",
               "MAINICON-192.png"]
 UNCOUNTED_FILES = ["Project1.sw.js", "MAINICON-512.png", "MAINICON-180.png"]
-PAGES = {"Project1": "Project1.html", "static page": "static-greeting.html"}
-# When each page's greeting is up, by the page's own clock: milliseconds since its navigation
-# began. The game opens its box once its program runs, after the document is parsed, so it is
-# timed when first seen; the static page's box is there as soon as its document is parsed.
-GREETING_UP = {
-    "Project1": "document.querySelector('dialog[open]') ? performance.now() : null",
-    "static page": "document.querySelector('dialog[open]') && "
-                   "performance.getEntriesByType('navigation')[0].domContentLoadedEventStart",
-}
-# Often enough that the greeting is timed within a few milliseconds, seldom enough that asking
+PAGES = {"Project1": "Project1.html", "static page": "static-greeting.html",
+         "Project1 in the system's face": "Project1-system-face.html"}
+# What the face the page carries for its greeting costs: the same page without it, which draws
+# the greeting in the system's fonts as the static page does.
+OWN_FACE = re.compile(r"@font-face \{[^}]*\}")
+# When each page's greeting is painted, by the page's own clock (milliseconds since its navigation
+# began): its largest contentful paint, the box's text, where the engine tells it; elsewhere its
+# first contentful paint, the box being all there is to paint.
+PAINTED = """new Promise(done => {
+  const largest = PerformanceObserver.supportedEntryTypes.includes("largest-contentful-paint");
+  new PerformanceObserver((list, observer) => {
+    const entries = list.getEntries().filter(entry => largest ||
+                                             entry.name === "first-contentful-paint");
+    if (entries.length) {
+      observer.disconnect();
+      done(entries[0].startTime);
+    }
+  }).observe({ type: largest ? "largest-contentful-paint" : "paint", buffered: true });
+})"""
+# The game's own marks: its module loaded and started far enough to ask for its greeting, and its
+# main window shown.
+MARK = "(performance.getEntriesByName({name!r})[0] || {{}}).startTime || null"
+ASKED = MARK.format(name="project1: box asked")
+DISMISSED = MARK.format(name="project1: box dismissed")
+WINDOW = MARK.format(name="project1: window shown")
+# A box is up, the greeting (the start script has come, which counts the boxes).
+BOX_UP = "document.body && document.body.dataset.boxes"
+# Often enough that the moments are seen within a few milliseconds, seldom enough that asking
 # takes nothing worth counting from the page, even on a slowed CPU.
 POLL_SECONDS = 0.01
 # Mobile networks as Chromium's developer tools throttle them: bits a second down and up, and
@@ -146,45 +166,84 @@ POLL_SECONDS = 0.01
 NETWORKS = {"fast 4G": (9e6, 1.5e6, 170), "slow 4G": (1.6e6, 0.75e6, 560)}
 
 
-class PrecompressedFiles(StaticHost):
-    """A static host's way with files compressed beforehand: file.gz in place of file, marked as
-    gzip, to a browser that accepts gzip; any other file as it is."""
-
-    def send_head(self):
-        path = self.translate_path(self.path)
-        packed = path + ".gz"
-        if "gzip" not in self.headers.get("Accept-Encoding", "") or not os.path.isfile(packed):
-            if not os.path.exists(path):
-                self.server.missing.add(self.path)
-            return super().send_head()
-        data = open(packed, "rb")
-        self.send_response(200)
-        self.send_header("Content-Type", self.guess_type(path))
-        self.send_header("Content-Encoding", "gzip")
-        self.send_header("Content-Length", str(os.fstat(data.fileno()).st_size))
-        self.send_header("Vary", "Accept-Encoding")
-        self.end_headers()
-        return data
-
-
-class _ThreadingServer(http.server.ThreadingHTTPServer):
-    def handle_error(self, request, client_address):
-        pass  # a browser closed while it still fetched (its worker caching the page): no matter
-
-
-class PrecompressedServer(PageServer):
-    """The folder on a free port of the loopback, served as PrecompressedFiles serves it; what was
-    asked for and not there is kept in missing, since a page measured without a file it needs
-    would be measured wrong."""
+class Nginx:
+    """Debian's nginx on two free ports of the loopback, in a folder of its own, serving folder
+    as a static host does, with the files compressed beforehand (file.gz, file.br) where the
+    browser takes them: over HTTP/1.1 on one port, over HTTP/2 with TLS (a certificate of its
+    own, made for the loopback) on the other."""
 
     def __init__(self, folder):
-        super().__init__(folder, host=PrecompressedFiles, server=_ThreadingServer)
-        self.httpd.missing = self.missing = set()
+        self.scratch = tempfile.mkdtemp(prefix="nginx-")
+        ports = [_free_port(), _free_port()]
+        key, certificate = (os.path.join(self.scratch, name) for name in ("key.pem", "cert.pem"))
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:P-256", "-nodes", "-days", "2", "-subj",
+                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", key, "-out", certificate], check=True, capture_output=True)
+        brotli_module = "/usr/lib/nginx/modules/ngx_http_brotli_static_module.so"
+        temp = os.path.join(self.scratch, "temp")
+        os.makedirs(temp)
+        conf = os.path.join(self.scratch, "nginx.conf")
+        with open(conf, "w") as file:
+            file.write(f"""load_module {brotli_module};
+daemon off;
+worker_processes 1;
+pid {self.scratch}/nginx.pid;
+error_log {self.scratch}/error.log;
+events {{}}
+http {{
+    include /etc/nginx/mime.types;
+    types {{ application/wasm wasm; application/manifest+json webmanifest; }}
+    charset utf-8;
+    access_log off;
+    client_body_temp_path {temp}/body; proxy_temp_path {temp}/proxy;
+    fastcgi_temp_path {temp}/fastcgi; uwsgi_temp_path {temp}/uwsgi; scgi_temp_path {temp}/scgi;
+    gzip_static on;
+    brotli_static on;
+    add_header Cache-Control no-cache;
+    server {{ listen 127.0.0.1:{ports[0]}; root {folder}; }}
+    server {{
+        listen 127.0.0.1:{ports[1]} ssl http2; root {folder};
+        ssl_certificate {certificate}; ssl_certificate_key {key};
+    }}
+}}
+""")
+        self.log = open(os.path.join(self.scratch, "nginx.out"), "w")
+        self.process = subprocess.Popen(["nginx", "-p", self.scratch, "-c", conf],
+                                        stdout=self.log, stderr=self.log)
+        self.urls = {"HTTP/1.1": f"http://127.0.0.1:{ports[0]}/",
+                     "HTTP/2": f"https://127.0.0.1:{ports[1]}/"}
+        for port in ports:
+            wait_for(lambda: _answers(port), timeout=20, what=f"nginx on port {port}")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+def _free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def _answers(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=1).close()
+        return True
+    except OSError:
+        return False
 
 
 # Each engine's navigation handed back at once: the page's own clock times the greeting, so the
-# driver need only return soon enough for the polling to see the box open first.
+# driver need only return soon enough.
 class Chromium(Browser):
+    def __init__(self, width, height):
+        # The loopback's certificate is the benchmark's own.
+        super().__init__(width, height, flags=("--ignore-certificate-errors",))
+
     def navigate(self, url):
         self.call("Page.navigate", url=url)
 
@@ -196,8 +255,7 @@ class Gecko(Firefox):
 
 class WebKitGTK(WebKit):
     def _request(self, method, path, body=None):
-        # Its driver would otherwise answer a navigation only once the page has loaded, by
-        # when the game's box has long been up.
+        # Its driver would otherwise answer a navigation only once the page has loaded.
         if path == "/session":
             body["capabilities"]["alwaysMatch"]["pageLoadStrategy"] = "none"
         return super()._request(method, path, body)
@@ -206,17 +264,21 @@ class WebKitGTK(WebKit):
         self._session("POST", "/url", {"url": url})
 
 
-SETTINGS = {"Chromium": (Chromium, None), "Firefox ESR": (Gecko, None),
-            "WebKitGTK": (WebKitGTK, None),
-            "Chromium as a phone, fast 4G": (Chromium, "fast 4G"),
-            "Chromium as a phone, slow 4G": (Chromium, "slow 4G")}
+# Each setting: its engine, the network a phone has where it is one, and the protocols it is
+# served over.
+SETTINGS = {"Chromium": (Chromium, None, ("HTTP/1.1", "HTTP/2")),
+            "Chromium as a phone, fast 4G": (Chromium, "fast 4G", ("HTTP/1.1", "HTTP/2")),
+            "Chromium as a phone, slow 4G": (Chromium, "slow 4G", ("HTTP/1.1", "HTTP/2")),
+            "Firefox ESR": (Gecko, None, ("HTTP/1.1",)),
+            "WebKitGTK": (WebKitGTK, None, ("HTTP/1.1",))}
 
 
 def page_site(web_build, folder):
-    """The page's files and the static page copied into folder, each beside its copy made with
-    gzip -9 where that is smaller, as a static host keeps them; returns each file's bytes as
-    served raw, with gzip -9 and with brotli at quality 11. A file that compression makes no
-    smaller (the fonts, the icons: compressed already) is served as it is."""
+    """The page's files and the static page copied into folder, each beside its copies made with
+    gzip -9 and with brotli at quality 11 where that is smaller, as a static host keeps them;
+    returns each file's bytes as served raw, with gzip -9 and with brotli. A file that
+    compression makes no smaller (the fonts, the icons: compressed already) is served as it
+    is."""
     sizes = {}
     for path in PAGE_FILES + UNCOUNTED_FILES + [PAGES["static page"]]:
         source = f"bench/{path}" if path == PAGES["static page"] else f"{web_build}/{path}"
@@ -226,12 +288,19 @@ def page_site(web_build, folder):
             content = file.read()
         with open(target, "wb") as file:
             file.write(content)
-        packed = gzip.compress(content, compresslevel=9, mtime=0)
-        if len(packed) < len(content):
-            with open(target + ".gz", "wb") as file:
-                file.write(packed)
-        sizes[path] = (len(content), min(len(packed), len(content)),
-                       min(len(brotli.compress(content, quality=11)), len(content)))
+        served = [len(content)]
+        for ending, packed in ((".gz", gzip.compress(content, compresslevel=9, mtime=0)),
+                               (".br", brotli.compress(content, quality=11))):
+            if len(packed) < len(content):
+                with open(target + ending, "wb") as file:
+                    file.write(packed)
+            served.append(min(len(packed), len(content)))
+        sizes[path] = tuple(served)
+    with open(os.path.join(folder, PAGES["Project1"]), encoding="utf-8") as file:
+        page = file.read()
+    with open(os.path.join(folder, PAGES["Project1 in the system's face"]), "w",
+              encoding="utf-8") as file:
+        file.write(OWN_FACE.sub("", page))
     return sizes
 
 
@@ -245,53 +314,77 @@ def as_phone(browser, network):
                  downloadThroughput=down / 8, uploadThroughput=up / 8)
 
 
-def greeting_up(browser, url, expression):
-    """Milliseconds from the start of the navigation to url to its greeting up, as the page's own
-    clock tells it through expression."""
-    browser.navigate(url)
+def seen(browser, expression, what):
+    """The value of expression once it has one, asked every POLL_SECONDS."""
     deadline = time.monotonic() + 180
     while time.monotonic() < deadline:
         try:
-            up = browser.evaluate(expression)
+            value = browser.evaluate(expression)
         except (RuntimeError, OSError):
-            up = None  # the old document gone and the new one not there yet
-        if up:
-            return up
+            value = None  # the old document gone and the new one not there yet
+        if value:
+            return value
         time.sleep(POLL_SECONDS)
-    raise AssertionError(f"no greeting from {url}")
+    raise AssertionError(f"no {what}")
 
 
-def web_greetings(url, web_runs):
-    """Median milliseconds to the greeting up of each page in each setting, each time a first
-    visit in a fresh browser with nothing cached; the pages alternate, so that drift hits both
-    alike."""
-    times = {(setting, page): [] for setting in SETTINGS for page in PAGES}
+def visit(browser, url, game):
+    """One first visit to url: the greeting painted, and for the game, its module started and, the
+    greeting dismissed once painted, as soon as it takes a key, its window shown; milliseconds since the
+    navigation began, by the page's clock. Also the protocol the page came over."""
+    browser.navigate(url)
+    seen(browser, "!!document.body", "document")
+    times = {"painted": browser.evaluate(PAINTED, await_promise=True)}
+    if game:
+        # Enter once the greeting is painted and as soon as it takes it, and no more once it
+        # has gone.
+        while seen(browser, BOX_UP, "greeting") == "1":
+            browser.key("Enter")
+            time.sleep(POLL_SECONDS)
+        times["dismissed"] = seen(browser, DISMISSED, "greeting dismissed")
+        times["window"] = seen(browser, WINDOW, "main window")
+        times["asked"] = seen(browser, ASKED, "greeting asked for")
+    protocol = browser.evaluate("performance.getEntriesByType('navigation')[0].nextHopProtocol")
+    return times, protocol
+
+
+def web_visits(urls, web_runs):
+    """Median milliseconds of each moment of each page in each setting and protocol, each time a
+    first visit in a fresh browser with nothing cached; the pages alternate, so that drift hits
+    both alike."""
+    times = {}
     for _ in range(web_runs):
-        for setting, (engine, network) in SETTINGS.items():
-            for page, file in PAGES.items():
-                browser = engine(1280, 1024)
-                try:
-                    if network:
-                        as_phone(browser, network)
-                    times[setting, page].append(greeting_up(browser, url + file,
-                                                            GREETING_UP[page]))
-                finally:
-                    browser.close()
+        for setting, (engine, network, protocols) in SETTINGS.items():
+            for protocol in protocols:
+                for page, file in PAGES.items():
+                    browser = engine(1280, 1024)
+                    try:
+                        if network:
+                            as_phone(browser, network)
+                        got, came_over = visit(browser, urls[protocol] + file,
+                                               page == "Project1")
+                    finally:
+                        browser.close()
+                    if protocol == "HTTP/2" and came_over != "h2":
+                        raise AssertionError(f"{file} came over {came_over}, not HTTP/2")
+                    for moment, value in got.items():
+                        times.setdefault((setting, protocol, page, moment), []).append(value)
     return {key: statistics.median(values) for key, values in times.items()}
 
 
 def web_lines(web_build, web_runs):
-    """The browser's section: the pages' bytes as served and their time to the greeting."""
+    """The browser's section: the pages' bytes as served, their time to the greeting painted,
+    and the game's to its window."""
     with tempfile.TemporaryDirectory() as folder:
         sizes = page_site(web_build, folder)
-        server = PrecompressedServer(folder)
+        os.chmod(folder, 0o755)  # nginx's worker reads it as another user
+        server = Nginx(folder)
         try:
-            times = web_greetings(server.url, web_runs)
+            times = web_visits(server.urls, web_runs)
         finally:
             server.close()
-        if server.missing:
-            raise AssertionError(f"the pages asked for files not served: {server.missing}")
     kb = lambda path: " | ".join(f"{size / 1000:.1f}" for size in sizes[path])
+    kb_of = lambda path, way: f"{sizes[path][way] / 1000:.1f}"
     total = [sum(sizes[path][i] for path in PAGE_FILES) / 1000 for i in range(3)]
     static = PAGES["static page"]
     lines = [
@@ -319,24 +412,44 @@ def web_lines(web_build, web_runs):
     lines += [f"| {path} (not counted) | {kb(path)} |" for path in UNCOUNTED_FILES]
     lines += [
         "",
-        "From the start of the navigation to the greeting up, by the page's own clock: "
-        "`performance.now()` when the box is first seen open, asked every "
-        f"{POLL_SECONDS * 1000:.0f} ms; for the static page its `DOMContentLoaded`. Median of "
-        f"{web_runs} first visits, each in a fresh browser with an empty profile, the two pages "
-        "alternating, served on the loopback with the files compressed beforehand with gzip, as "
-        "a static host serves them. Chromium headless; Firefox ESR and WebKitGTK's browser on "
-        "Xvfb. As a phone: Chromium with a 390x844 screen taking touches, its CPU four times "
-        "slower, its network fast 4G (9 Mbit/s down, 1.5 up, 170 ms latency) or slow 4G "
-        "(1.6 Mbit/s down, 0.75 up, 560 ms). Each engine starts the page's clock at its own "
-        "point of a navigation (WebKitGTK only once the page's process is up), so the two pages "
-        "of a row compare, the engines less so.",
+        "Before the greeting's first paint a first visit fetches the page alone, "
+        f"{kb_of('Project1.html', 1)} kB with gzip ({kb_of('Project1.html', 2)} with brotli), "
+        "the greeting's box, its style and its face (cut to its letters) in it; the static page "
+        f"is {kb_of(static, 1)} kB with gzip and draws in the system's font.",
         "",
-        "| setting | Project1 greeting up (ms) | static page (ms) | difference (ms) |",
-        "|---|---|---|---|",
+        "From the start of the navigation, by the page's own clock: the greeting's text painted "
+        "(its largest contentful paint where the engine reports one, Chromium; else its first "
+        "contentful paint, the box being all a page paints first); for the game, its module "
+        "loaded and started (its first box asked for, `project1: box asked`) and its main "
+        "window shown (`project1: window shown`), the greeting dismissed with Enter once painted, "
+        "as soon as it takes one (`project1: box dismissed`), the window compared with the "
+        f"later of the module's start and the dismissal; asked every {POLL_SECONDS * 1000:.0f} ms. Median of {web_runs} first "
+        "visits, each in a fresh browser with an empty profile, the two pages alternating, "
+        "served on the loopback by Debian's nginx with the files compressed beforehand "
+        "(`gzip_static`, `brotli_static`), over HTTP/1.1 and over HTTP/2 with TLS. Chromium "
+        "headless; Firefox ESR and WebKitGTK's browser on Xvfb, over HTTP/1.1. As a phone: "
+        "Chromium with a 390x844 screen taking touches, its CPU four times slower, its network "
+        "fast 4G (9 Mbit/s down, 1.5 up, 170 ms latency) or slow 4G (1.6 Mbit/s down, 0.75 "
+        "up, 560 ms), as its developer tools throttle each request. Each engine starts the "
+        "page's clock at its own point of a navigation (WebKitGTK only once the page's process "
+        "is up), so the two pages of a row compare, the engines less so.",
+        "",
+        "| setting | protocol | greeting painted (ms) | static page (ms) | × static | in the "
+        "system's face (ms) | × static | module started (ms) | greeting dismissed (ms) | window "
+        "shown (ms) | × later |",
+        "|---|---|---|---|---|---|---|---|---|---|---|",
     ]
-    for setting in SETTINGS:
-        game, floor = times[setting, "Project1"], times[setting, "static page"]
-        lines.append(f"| {setting} | {game:.0f} | {floor:.0f} | {game - floor:.0f} |")
+    for setting, (_, _, protocols) in SETTINGS.items():
+        for protocol in protocols:
+            at = lambda page, moment: times[setting, protocol, page, moment]
+            painted, floor = at("Project1", "painted"), at("static page", "painted")
+            plain = at("Project1 in the system's face", "painted")
+            started, window = at("Project1", "asked"), at("Project1", "window")
+            gone = at("Project1", "dismissed")
+            lines.append(f"| {setting} | {protocol} | {painted:.0f} | {floor:.0f} | "
+                         f"{painted / floor:.2f} | {plain:.0f} | {plain / floor:.2f} | "
+                         f"{started:.0f} | {gone:.0f} | {window:.0f} | "
+                         f"{window / max(started, gone):.2f} |")
     return lines
 
 

@@ -36,3 +36,6 @@ web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xv
                    x11-utils xdotool orca dbus-daemon at-spi2-core python3 python3-websocket
                    python3-pil python3-fonttools python3-brotli imagemagick tesseract-ocr
                    tesseract-ocr-ces nodejs)
+# The page's benchmark: Debian's nginx, serving the files compressed beforehand with gzip and with
+# brotli, over HTTP/1.1 and over HTTP/2 with a certificate of its own that openssl makes.
+web_bench_packages=(nginx libnginx-mod-http-brotli-static openssl)

@@ -137,6 +137,7 @@ const Boxes = (() => {
         return;
       up.splice(at, 1);
       entry.box.remove();
+      performance.mark("project1: box dismissed");
       const back = entry.returnTo;
       if (back && back !== document.body && back.isConnected)
         back.focus();
