@@ -202,8 +202,8 @@ const Boxes = (() => {
     }
   }, true);
   // A press beside the top box takes the focus nowhere; nor does one on it while screen readers
-  // are yet to have it. A focus that goes elsewhere, by a script or a screen reader's own
-  // moves, comes back to its OK.
+  // are yet to have it. A focus that goes elsewhere, by a script, a screen reader's own moves or
+  // the browser's (to the box itself, or its caption's close), comes back to its OK.
   addEventListener("mousedown", (event) => {
     const entry = top();
     if (entry && (!entry.readable || !entry.box.contains(event.target)))
@@ -211,7 +211,7 @@ const Boxes = (() => {
   }, true);
   addEventListener("focusin", (event) => {
     const entry = top();
-    if (!entry || entry.box.contains(event.target))
+    if (!entry || event.target === entry.ok)
       return;
     if (entry.readable)
       entry.ok.focus();

@@ -20,7 +20,7 @@ from support import wait_for
 from xsession import XSession
 
 # The W3C WebDriver codes of the keys the tests type.
-KEYS = {"Enter": "\ue007"}
+KEYS = {"Enter": "\ue007", "Tab": "\ue004", "Shift": "\ue008"}
 # Their X key names.
 X_KEYS = {"Enter": "Return", "Shift": "shift", "b": "b"}
 SCREEN = (1280, 1024)
@@ -40,10 +40,12 @@ def _pointer_actions(x, y, count):
              "actions": steps}]
 
 
-def _key_actions(name):
+def _key_actions(name, held=()):
+    """The key name typed, with the modifiers held pressed around it."""
+    keys = [KEYS[key] for key in (*held, name)]
     return [{"type": "key", "id": "keyboard",
-             "actions": [{"type": "keyDown", "value": KEYS[name]},
-                         {"type": "keyUp", "value": KEYS[name]}]}]
+             "actions": [{"type": "keyDown", "value": key} for key in keys]
+             + [{"type": "keyUp", "value": key} for key in reversed(keys)]}]
 
 
 class _Engine:
@@ -179,8 +181,9 @@ class Firefox(CommandSocket, _Engine):
             raise RuntimeError(result["exceptionDetails"].get("text"))
         return self._value(result["result"])
 
-    def key(self, name):
-        self.call("input.performActions", context=self.context, actions=_key_actions(name))
+    def key(self, name, held=()):
+        self.call("input.performActions", context=self.context,
+                  actions=_key_actions(name, held))
 
     def click(self, x, y, count=1):
         self.call("input.performActions", context=self.context,
@@ -246,8 +249,8 @@ class WebKit(_Engine):
         return self._session("POST", "/execute/sync", {"script": f"return ({expression});",
                                                        "args": []})
 
-    def key(self, name):
-        self._session("POST", "/actions", {"actions": _key_actions(name)})
+    def key(self, name, held=()):
+        self._session("POST", "/actions", {"actions": _key_actions(name, held)})
 
     def click(self, x, y, count=1):
         self._session("POST", "/actions", {"actions": _pointer_actions(x, y, count)})

@@ -343,6 +343,15 @@ class PlayedInEveryEngine:
         self.greeting()
         self.main_window()
         self.browser.key("Enter")
+        # Tab either way keeps the focus on the farewell's one button.
+        self.wait_box("proklikal")
+        ok_focused = "document.activeElement === document.querySelector('dialog.box .ok')"
+        wait_for(lambda: self.browser.evaluate(ok_focused), what="the farewell's OK focused")
+        for held in ((), ("Shift",)):
+            self.browser.key("Tab", held)
+            self.browser.settle()
+            self.assertTrue(self.browser.evaluate(ok_focused),
+                            f"{'+'.join((*held, 'Tab'))} took the focus from the OK")
         self.end(1)
 
     def test_a_real_peel_at_button1_counts_every_click(self):
