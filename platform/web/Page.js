@@ -1,104 +1,45 @@
-// The page's half of the layer for the browser: the elements behind the game's forms, controls
-// and boxes, the screen they are laid out on, and the player's input handed back to the game.
-// Page.h declares what the C++ half calls here; the C++ half is called through its exports
-// project1_click, for a control or a bare form, and nothing else.
+// The page's half of the layer for the browser: the elements behind the game's forms and
+// controls, made and kept here by the id the C++ half knows them by. Page.h declares what the C++
+// half calls here; the screen they lie on is Screen's (Screen.js), the player's input on them
+// Input's (Input.js), and the boxes Boxes' (Boxes.js, in the page's start script, which hands them
+// to the game as Module.boxes).
 //
-// Every size here is in the game's own pixels, as its form definitions give them. The screen is
-// the page's visual viewport (the screen less the browser's own bars), shown at one game pixel a
-// CSS pixel, or scaled down where it is smaller than the main form's designed bounds, so that the
-// form fits as it was designed.
+// Every size here is in the game's own pixels, as its form definitions give them.
 mergeInto(LibraryManager.library, {
+  $Page__deps: ["$Screen", "$Input"],
   $Page__postset: "Page.start();",
   $Page: {
-    // Forms and controls by their id; the C++ half knows them by it.
+    // Forms and controls by their id.
     elements: [],
     forms: [],
-    // The screen every form lies on, and the designed size it is never shown smaller than.
-    screen: null,
-    least: { width: 0, height: 0 },
-    scale: 1,
-    // While a handler runs the game takes no further input: Asyncify resumes one suspended call
-    // at a time. Nor does it while a box is up (Boxes), which is modal.
-    busy: false,
-    // Where the primary button went down: a bare click is pressed and released on the form.
-    pressed: null,
-    // The button that Space went down on, which it clicks when it comes up on the same button.
-    spaceOn: null,
+    // The control kinds and window states as Page.h and Form.h name them (PageControl,
+    // TWindowState).
+    PageLabel: 0,
+    PageButton: 1,
+    PageRadioGroup: 2,
+    wsNormal: 0,
+    wsMinimized: 1,
+    wsMaximized: 2,
     // Listeners on the window, which go with the game (Module.stop).
     listening: null,
 
     start: function () {
-      const screen = document.createElement("div");
-      screen.id = "screen";
-      document.body.appendChild(screen);
-      Page.screen = screen;
-      for (const name of ["exitCode", "scale"])
-        delete document.body.dataset[name];
-      // The browser's own gestures (scrolling, zooming, the long-press menu) never act on the
-      // game.
-      screen.addEventListener("contextmenu", (event) => event.preventDefault());
+      delete document.body.dataset.exitCode;
       Page.listening = new AbortController();
       const own = { signal: Page.listening.signal };
-      const fit = () => Page.fit();
-      if (window.visualViewport) {
-        visualViewport.addEventListener("resize", fit, own);
-        visualViewport.addEventListener("scroll", fit, own);
-      }
-      addEventListener("resize", fit, own);
-      addEventListener("orientationchange", fit, own);
+      Page.screen = Screen.start(own.signal);
       // Keys are the game's wherever the page has them; a box takes its own.
-      addEventListener("keydown", (event) => Page.keyDown(event), own);
-      addEventListener("keyup", (event) => Page.keyUp(event), own);
+      const idOf = (element) => Page.elements.indexOf(element);
+      addEventListener("keydown", (event) => Input.keyDown(event, Page.formOf(
+        document.activeElement) || Page.forms.find((f) => f && !f.element.hidden), idOf), own);
+      addEventListener("keyup", (event) => Input.keyUp(event, idOf), own);
       // The page takes the game away, once it has ended or failed, for the next one: its
       // elements, its boxes and its listeners.
       Module.stop = function () {
         Page.listening.abort();
         Module.boxes.closeAll();
-        Page.screen.remove();
-        document.documentElement.classList.remove("scaled");
+        Screen.stop();
       };
-    },
-
-    viewport: function () {
-      return window.visualViewport ||
-        { width: innerWidth, height: innerHeight, offsetLeft: 0, offsetTop: 0 };
-    },
-
-    fit: function () {
-      const viewport = Page.viewport();
-      const least = Page.least;
-      const scale = Math.min(1, least.width ? viewport.width / least.width : 1,
-                             least.height ? viewport.height / least.height : 1);
-      Page.scale = scale;
-      const style = Page.screen.style;
-      style.width = `${viewport.width / scale}px`;
-      style.height = `${viewport.height / scale}px`;
-      style.transform =
-        `translate(${viewport.offsetLeft}px, ${viewport.offsetTop}px) scale(${scale})`;
-      const root = document.documentElement.style;
-      // The least size too, which the page's markup draws its greeting by before this has run.
-      root.setProperty("--least-width", `${least.width}px`);
-      root.setProperty("--least-height", `${least.height}px`);
-      root.setProperty("--scale", String(scale));
-      root.setProperty("--screen-width", `${viewport.width / scale}px`);
-      document.body.dataset.scale = String(scale);
-      document.documentElement.classList.toggle("scaled", scale < 1);
-      document.querySelectorAll("dialog.box").forEach(Page.centre);
-    },
-
-    // A box in the middle of the screen, its corner on a whole pixel, which keeps its text as
-    // sharp as the form's. (The default centring leaves a box wider than the viewport before
-    // it is scaled at the viewport's left edge.)
-    centre: function (box) {
-      if (Page.scale === 1) {
-        box.style.left = box.style.top = "";
-        return;
-      }
-      const viewport = Page.viewport();
-      box.style.left = `${Math.round(viewport.offsetLeft +
-                                     (viewport.width - box.offsetWidth) / 2)}px`;
-      box.style.top = `${Math.round(viewport.offsetTop +
-                                    (viewport.height - box.offsetHeight) / 2)}px`;
     },
 
     // The layer's font: a face by name (the page's style sheet carries stand-ins under the names
@@ -120,91 +61,17 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // The player acts on a control or a bare form: the game's handler runs, unless one is
-    // running already or a box is up.
-    dispatch: function (id) {
-      if (Page.busy || Module.boxes.up())
-        return;
-      Page.busy = true;
-      ccall("project1_click", null, ["number"], [id], { async: true })
-        .finally(() => { Page.busy = false; });
-    },
-
-    // The controls of form in the order the Tab key follows, as far as they can take the focus.
-    tabStops: function (form) {
-      return form.tabOrder.filter((element) => !element.hidden)
-        .map((element) => element.matches("fieldset")
-          ? element.querySelector("input:checked") || element.querySelector("input")
-          : element)
-        .filter(Boolean);
-    },
-
     formOf: function (element) {
       return Page.forms.find((form) => form && form.element.contains(element));
-    },
-
-    // The keys while no box is up; a box takes them while it is (Boxes).
-    keyDown: function (event) {
-      const target = document.activeElement;
-      const form = Page.formOf(target) || Page.forms.find((f) => f && !f.element.hidden);
-      if (!form)
-        return;
-      if (event.key === "Tab") {
-        // Round the form's own controls, wrapping at either end, and never out to the page.
-        event.preventDefault();
-        if (event.ctrlKey || event.altKey || event.metaKey)
-          return;
-        const stops = Page.tabStops(form);
-        if (!stops.length)
-          return;
-        const at = stops.findIndex((stop) => stop === target ||
-                                   (stop.type === "radio" && stop.name === target.name));
-        const next = at < 0 ? (event.shiftKey ? stops.length - 1 : 0)
-          : (at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length;
-        stops[next].focus();
-        return;
-      }
-      if (!target.classList.contains("push"))
-        return;
-      // A button clicks on Enter as it goes down and on Space as it comes up, and not with a
-      // modifier that would make either a shortcut of the browser's or the system's.
-      const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
-      if (event.key === "Enter") {
-        event.preventDefault();
-        if (plain && !event.shiftKey && !event.repeat)
-          Page.dispatch(Page.elements.indexOf(target));
-      } else if (event.key === " ") {
-        event.preventDefault();
-        if (plain && !event.repeat)
-          Page.spaceOn = target;
-      }
-    },
-
-    keyUp: function (event) {
-      if (event.key !== " ")
-        return;
-      const target = document.activeElement;
-      const pressed = Page.spaceOn;
-      Page.spaceOn = null;
-      if (target.classList.contains("push")) {
-        event.preventDefault();
-        if (pressed === target && !event.altKey && !event.ctrlKey && !event.metaKey)
-          Page.dispatch(Page.elements.indexOf(target));
-      }
-    },
-
-    // Fits the page to the least size form needs.
-    need: function (form) {
-      Page.least = { width: form.bounds.width, height: form.bounds.height };
-      Page.fit();
     },
 
     windowState: function (form, state) {
       form.state = state;
       const element = form.element;
-      element.classList.toggle("maximized", state === 2);
-      element.hidden = !form.shown || state === 1;
-      if (state === 2) {
+      const maximized = state === Page.wsMaximized;
+      element.classList.toggle("maximized", maximized);
+      element.hidden = !form.shown || state === Page.wsMinimized;
+      if (maximized) {
         Page.place(element, 0, 0, 0, 0);
         Object.assign(element.style, { width: "100%", height: "100%" });
       } else {
@@ -212,8 +79,8 @@ mergeInto(LibraryManager.library, {
         Page.place(element, bounds.left, bounds.top, bounds.width, bounds.height);
       }
       // One button restores a maximized window and maximizes a restored one.
-      form.sizeButton.className = `bar-button ${state === 2 ? "restore" : "maximize"}`;
-      form.sizeButton.setAttribute("aria-label", state === 2 ? "Obnovit" : "Maximalizovat");
+      form.sizeButton.className = `bar-button ${maximized ? "restore" : "maximize"}`;
+      form.sizeButton.setAttribute("aria-label", maximized ? "Obnovit" : "Maximalizovat");
     },
   },
 
@@ -225,11 +92,12 @@ mergeInto(LibraryManager.library, {
     element.className = "form";
     element.dataset.name = UTF8ToString(name);
     element.hidden = true;
-    const form = { id: id, element: element, state: 0, shown: false, tabOrder: [],
+    const form = { id: id, element: element, state: Page.wsNormal, shown: false, tabOrder: [],
                    bounds: { left: left, top: top, width: width, height: height } };
     const titled = Module.boxes.captionBar(UTF8ToString(caption), [
-      ["restore", "Obnovit", () => Page.windowState(form, form.state === 2 ? 0 : 2)],
-      ["close", "Zavřít", () => Page.forms[id] && Page.dispatch(-1 - id)],
+      ["restore", "Obnovit", () => Page.windowState(
+        form, form.state === Page.wsMaximized ? Page.wsNormal : Page.wsMaximized)],
+      ["close", "Zavřít", () => Page.forms[id] && Input.dispatch(-1 - id)],
     ]);
     form.sizeButton = titled.bar.querySelector(".restore");
     element.setAttribute("aria-labelledby", titled.text.id);
@@ -237,34 +105,17 @@ mergeInto(LibraryManager.library, {
     client.className = "client";
     client.tabIndex = -1;
     Page.font(client, UTF8ToString(fontName), fontHeight, italic, bold);
-    // Only what takes the focus on the desktop takes it from a click: a button and a radio
-    // item, not the form, a label or a group's frame.
-    client.addEventListener("mousedown", (event) => {
-      if (!event.target.closest(".push, .item"))
-        event.preventDefault();
-    });
-    // A bare click is pressed and released on the form itself, and is not the second click of
-    // a double-click: that one the form does not take as a click.
-    client.addEventListener("pointerdown", (event) => {
-      if (event.isPrimary && event.button === 0)
-        Page.pressed = event.target;
-    });
-    client.addEventListener("click", (event) => {
-      const bare = event.target === client && Page.pressed === client && event.detail % 2 === 1;
-      Page.pressed = null;
-      if (bare)
-        Page.dispatch(id);
-    });
+    Input.bareClicks(client, id);
     element.append(titled.bar, client);
     form.client = client;
     Page.elements.push(element);
     Page.forms[id] = form;
     Page.screen.appendChild(element);
-    Page.windowState(form, 0);
+    Page.windowState(form, Page.wsNormal);
     // The screen is laid out for the first form, the main one, before anything shows: its
     // greeting is in proportion to it.
-    if (!Page.least.width)
-      Page.need(form);
+    if (!Screen.least.width)
+      Screen.need(width, height);
     return id;
   },
 
@@ -273,16 +124,16 @@ mergeInto(LibraryManager.library, {
     const form = Page.forms[formId];
     const id = Page.elements.length;
     let element;
-    if (kind === 0) {
+    if (kind === Page.PageLabel) {
       element = document.createElement("div");
       element.className = "label";
-    } else if (kind === 1) {
+    } else if (kind === Page.PageButton) {
       element = document.createElement("button");
       element.type = "button";
       element.className = "push";
       // The Tab key takes the controls in their order (page_define), and nothing else.
       element.tabIndex = -1;
-      element.addEventListener("click", () => Page.dispatch(id));
+      element.addEventListener("click", () => Input.dispatch(id));
     } else {
       element = document.createElement("fieldset");
       element.className = "group";
@@ -395,7 +246,7 @@ mergeInto(LibraryManager.library, {
     form.shown = true;
     Page.windowState(form, form.state);
     performance.mark("project1: window shown");
-    const first = Page.tabStops(form)[0];
+    const first = Input.tabStops(form)[0];
     (first || form.client).focus();
   },
 
@@ -421,7 +272,7 @@ mergeInto(LibraryManager.library, {
   page_message: function (message, error) {
     return Asyncify.handleAsync(() => {
       const shown = Module.boxes.show(UTF8ToString(_page_title()), UTF8ToString(message), !!error);
-      Page.centre(shown.box);
+      Screen.centre(shown.box);
       return shown.closed;
     });
   },

@@ -15,3 +15,10 @@ def copy_sources(source, folder):
             os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
             shutil.copyfile(os.path.join(source, name), os.path.join(folder, name))
             shutil.copymode(os.path.join(source, name), os.path.join(folder, name))
+
+
+def run(*command):
+    """Runs command, as a build of the copied sources does, failing with what it printed."""
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"{' '.join(command)} failed:\n{result.stdout[-6000:]}{result.stderr}")

@@ -6,24 +6,17 @@ import html
 import io
 import os
 import re
-import subprocess
 import tempfile
 import unittest
 
 from fontTools.ttLib import TTFont
 
-from sources import copy_sources
+from sources import copy_sources, run
 
 SOURCE = os.environ["SOURCE_DIR"]
 CONFIGURE = os.environ["CONFIGURE"].split(";")
 # Another greeting, with letters the game's own has not.
 ANOTHER = "Čau! Tohle je úplně jiný pozdrav – ťukej, dokud to půjde"
-
-
-def run(*command):
-    result = subprocess.run(command, capture_output=True, text=True)
-    if result.returncode != 0:
-        raise AssertionError(f"{' '.join(command)} failed:\n{result.stdout[-6000:]}{result.stderr}")
 
 
 class PageGreeting(unittest.TestCase):

@@ -2,11 +2,10 @@
 and depth, every file dated afresh as a new clone has them, and built again, give the same
 bytes."""
 import os
-import subprocess
 import tempfile
 import unittest
 
-from sources import copy_sources
+from sources import copy_sources, run
 
 SOURCE = os.environ["SOURCE_DIR"]
 BUILD = os.environ["BUILD_DIR"]
@@ -14,12 +13,6 @@ BUILD = os.environ["BUILD_DIR"]
 FILES = os.environ["FILES"].split(";")
 TARGET = os.environ["TARGET"]
 CONFIGURE = os.environ["CONFIGURE"].split(";")
-
-
-def run(*command):
-    result = subprocess.run(command, capture_output=True, text=True)
-    if result.returncode != 0:
-        raise AssertionError(f"{' '.join(command)} failed:\n{result.stdout[-6000:]}{result.stderr}")
 
 
 class Reproducible(unittest.TestCase):
