@@ -1,5 +1,7 @@
 #include "Arithmetic.h"
 #include "FloatToStrCases.h"
+#include "RadioItemCases.h"
+#include "RadioItems.h"
 #include "Support.h"
 #include "Text.h"
 #include "Title.h"
@@ -17,6 +19,8 @@ private slots:
     void mulDiv();
     void applicationTitle_data();
     void applicationTitle();
+    void radioItemBounds_data();
+    void radioItemBounds();
 };
 
 void TextTest::floatToStr_data()
@@ -90,6 +94,23 @@ void TextTest::applicationTitle()
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(ApplicationTitleFor(path), title);
+}
+
+void TextTest::radioItemBounds_data()
+{
+    QTest::addColumn<int>("row");
+
+    for (size_t i = 0; i < std::size(RadioItemCases); ++i)
+        QTest::newRow(RadioItemCases[i].Name) << static_cast<int>(i);
+}
+
+void TextTest::radioItemBounds()
+{
+    QFETCH(int, row);
+    const RadioItemCase &expected = RadioItemCases[row];
+    const std::vector<TBounds> items =
+        RadioItemBounds(expected.Width, expected.Height, expected.Count, expected.TextHeight);
+    QVERIFY2(LaidOutAs(expected, items), Described(items).c_str());
 }
 
 QTEST_APPLESS_MAIN(TextTest)

@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include "RadioItems.h"
 #include "StandInFonts.h"
 
 #include <QKeyEvent>
@@ -184,19 +185,16 @@ void RadioGroupWidget::changeEvent(QEvent *event)
         ArrangeButtons();
 }
 
-// One column below the caption: the height left under the text line is shared out evenly, and
-// half of what does not divide goes above the first item.
+// Below the caption, in a line of the group's font.
 void RadioGroupWidget::ArrangeButtons()
 {
-    if (m_buttons.isEmpty())
-        return;
-    const int count = static_cast<int>(m_buttons.size());
-    const int textHeight = fontMetrics().height();
-    const int room = height() - textHeight - 5;
-    const int itemHeight = std::max(0, room / count);
-    const int top = textHeight + 1 + std::max(0, room % count) / 2;
-    for (int i = 0; i < count; ++i)
-        m_buttons[i]->setGeometry(8, top + i * itemHeight, width() - 10, itemHeight);
+    const std::vector<TBounds> items = RadioItemBounds(
+        width(), height(), static_cast<int>(m_buttons.size()), fontMetrics().height());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TBounds &item = items[i];
+        m_buttons[static_cast<qsizetype>(i)]->setGeometry(item.Left, item.Top, item.Width,
+                                                          item.Height);
+    }
 }
 
 QString ToQt(const String &text)

@@ -1,5 +1,6 @@
 #include "Native.h"
 #include "Page.h"
+#include "RadioItems.h"
 
 #include <string>
 
@@ -56,6 +57,7 @@ void TButton::SetCaption(const String &caption)
 TRadioGroup::TRadioGroup(TForm &owner)
 {
     m_native = new Native(Made(owner, PageRadioGroup));
+    m_native->TextHeight = owner.Peer().TextHeight;
 }
 
 void TRadioGroup::SetCaption(const String &caption)
@@ -73,7 +75,12 @@ void TRadioGroup::SetItems(const std::vector<String> &items)
     std::string lines;
     for (const String &item : items)
         lines += item.Utf8() + '\n';
-    page_items(m_native->Id, lines.c_str());
+    const TBounds &group = m_native->Bounds;
+    std::vector<int> places;
+    for (const TBounds &item : RadioItemBounds(
+             group.Width, group.Height, static_cast<int>(items.size()), m_native->TextHeight))
+        places.insert(places.end(), {item.Left, item.Top, item.Width, item.Height});
+    page_items(m_native->Id, lines.c_str(), places.data());
     m_native->Items = items;
 }
 

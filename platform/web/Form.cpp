@@ -43,6 +43,7 @@ void TForm::SetUp(const TFormProperties &properties)
         page_form(properties.Name, properties.Caption, bounds.Left, bounds.Top, bounds.Width,
                   bounds.Height, font.Name, font.Height, font.Italic, font.Bold);
     page_window_state(m_native->Id, m_native->State);
+    m_native->TextHeight = properties.TextHeight;
     Page::Listen(m_native->Id, &OnClick, this);
 }
 
@@ -50,6 +51,7 @@ void TForm::Define(TControl &control, const TControlProperties &properties)
 {
     const TBounds &bounds = properties.Bounds;
     const TFontDefinition &font = properties.Font;
+    control.Peer().Bounds = bounds;
     page_define(control.Peer().Id, properties.Name, bounds.Left, bounds.Top, bounds.Width,
                 bounds.Height, font.Name, font.Height, font.Italic, font.Bold, font.Color,
                 properties.TabOrder);

@@ -12,8 +12,12 @@ public:
     explicit Native(int id) : Id(id) {}
     const int Id;
     bool Visible = true;
-    // A radio group's, as the page shows them.
+    // As defined: the page lays a form out as its definition does.
+    TBounds Bounds;
+    // A radio group's, as the page shows them, and the height of a line of its form's font, as
+    // designed, that its caption takes.
     std::vector<String> Items;
+    int TextHeight = 0;
 };
 
 class TForm::Native
@@ -22,6 +26,7 @@ public:
     int Id = -1;
     // Until the page has the form, the state it is to be shown in.
     TWindowState State = wsNormal;
+    int TextHeight = 0;
 };
 
 namespace Page {

@@ -14,8 +14,8 @@ void page_define(int id, const char *name, int left, int top, int width, int hei
                  const char *fontName, int fontHeight, int italic, int bold, int colour,
                  int tabOrder);
 void page_caption(int id, const char *text);
-// One item a line.
-void page_items(int id, const char *lines);
+// One item a line; bounds: four numbers an item, its left, top, width and height in the group.
+void page_items(int id, const char *lines, const int *bounds);
 int page_item_index(int id);
 void page_set_item_index(int id, int index);
 void page_visible(int id, int visible);

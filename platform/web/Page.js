@@ -172,27 +172,20 @@ mergeInto(LibraryManager.library, {
     target.textContent = UTF8ToString(text);
   },
 
-  // One item a line; the group arranges them in one column below its caption, sharing out the
-  // height left evenly, with half of what does not divide above the first.
+  // One item a line, each where the C++ half lays it out (RadioItemBounds): four numbers an item
+  // in bounds, its left, top, width and height in the group.
   page_items__deps: ["$Page"],
-  page_items: function (id, lines) {
+  page_items: function (id, lines, bounds) {
     const group = Page.elements[id];
     for (const old of group.querySelectorAll("label"))
       old.remove();
     const items = UTF8ToString(lines).split("\n").filter((line, index, all) =>
       line || index < all.length - 1);
-    if (!items.length)
-      return;
-    const textHeight = 13;
-    const height = parseInt(group.style.height, 10);
-    const room = height - textHeight - 5;
-    const itemHeight = Math.max(0, Math.floor(room / items.length));
-    const top = textHeight + 1 + Math.floor(Math.max(0, room % items.length) / 2);
     items.forEach((text, index) => {
       const item = document.createElement("label");
       item.className = "item";
-      Page.place(item, 8, top + index * itemHeight, parseInt(group.style.width, 10) - 10,
-                 itemHeight);
+      const at = (bounds >> 2) + 4 * index;
+      Page.place(item, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
       const radio = document.createElement("input");
       radio.type = "radio";
       radio.name = `group-${id}`;

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Native.h"
+#include "RadioItems.h"
 
 #include <commctrl.h>
 
@@ -187,21 +188,16 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-// One column below the caption: the height left under the text line is shared out evenly, and
-// half of what does not divide goes above the first item.
 void ArrangeItems(TControl::Native &group, int textHeight)
 {
-    if (group.Items.empty())
-        return;
     RECT bounds;
     GetClientRect(group.Window, &bounds);
-    const int count = static_cast<int>(group.Items.size());
-    const int room = bounds.bottom - textHeight - 5;
-    const int itemHeight = std::max(0, room / count);
-    const int top = textHeight + 1 + std::max(0, room % count) / 2;
-    for (int i = 0; i < count; ++i) {
-        SetWindowPos(group.Items[static_cast<size_t>(i)], nullptr, 8, top + i * itemHeight,
-                     bounds.right - 10, itemHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::vector<TBounds> items = RadioItemBounds(
+        bounds.right, bounds.bottom, static_cast<int>(group.Items.size()), textHeight);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TBounds &item = items[i];
+        SetWindowPos(group.Items[i], nullptr, item.Left, item.Top, item.Width, item.Height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

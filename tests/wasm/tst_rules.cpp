@@ -1,6 +1,9 @@
 // The game's rules as the browser's build has them: its number formatting is the layer's own
-// there. Run under Node (run.js); exits non-zero, naming each failure, if any fails.
+// there; and the rule the layer lays a radio group's items out by, which the page takes. Run under
+// Node (run.js); exits non-zero, naming each failure, if any fails.
 #include "FloatToStrCases.h"
+#include "RadioItemCases.h"
+#include "RadioItems.h"
 #include "Tally.h"
 
 #include <clocale>
@@ -28,6 +31,13 @@ int main()
         Expect(text == row.Text, std::string("FloatToStr, ") + row.Name, text);
     }
 
+    for (const RadioItemCase &row : RadioItemCases) {
+        const std::vector<TBounds> items =
+            RadioItemBounds(row.Width, row.Height, row.Count, row.TextHeight);
+        Expect(LaidOutAs(row, items), std::string("RadioItemBounds, ") + row.Name,
+               Described(items));
+    }
+
     // The count goes up by one a click, and the farewell says it whatever the locale.
     std::setlocale(LC_ALL, "cs_CZ.UTF-8");
     ClickCount = 1234566;
@@ -37,6 +47,7 @@ int main()
                        "NAVIDĚNOU!!!",
            "the farewell after 1234567 clicks", farewell);
 
-    std::printf("%d of %zu checks failed\n", g_failures, std::size(FloatToStrCases) + 1);
+    std::printf("%d of %zu checks failed\n", g_failures,
+                std::size(FloatToStrCases) + std::size(RadioItemCases) + 1);
     return g_failures == 0 ? 0 : 1;
 }
