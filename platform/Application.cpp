@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Guarded.h"
 #include "Message.h"
 
 #include <utility>
@@ -10,6 +11,33 @@ namespace {
 const char UnknownErrorText[] = "Nastala neznámá chyba.";
 
 } // namespace
+
+bool Guarded(const TNotifyEvent &event) noexcept
+{
+    std::exception_ptr error;
+    try {
+        if (event)
+            event();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        Application->HandleException(error);
+    return !error;
+}
+
+// No loop runs yet while forms are made, to show an error of OnCreate later: it is shown before
+// the next form is made.
+void TApplication::Adopt(std::unique_ptr<TForm> form)
+{
+    TForm *created = form.get();
+    m_forms.push_back(std::move(form));
+    created->Loaded();
+    if (!Guarded(created->OnCreate))
+        ShowPendingErrors();
+    if (!m_mainForm)
+        m_mainForm = created;
+}
 
 String TApplication::ErrorText(std::exception_ptr error)
 {

@@ -121,25 +121,6 @@ void TApplication::Initialize(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"))));
 }
 
-void TApplication::Adopt(std::unique_ptr<TForm> form)
-{
-    TForm *created = form.get();
-    m_forms.push_back(std::move(form));
-    created->Loaded();
-    try {
-        if (created->OnCreate)
-            created->OnCreate();
-    } catch (...) {
-        HandleException(std::current_exception());
-        ShowPendingErrors();
-    }
-    if (!m_mainForm) {
-        m_mainForm = created;
-        QObject::connect(Widget(created), &FormWidget::Closed, Widget(created),
-                         [this] { Terminate(); });
-    }
-}
-
 int TApplication::Run()
 {
     int exitCode = 0;

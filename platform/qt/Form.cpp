@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include "Application.h"
 #include "Arithmetic.h"
 #include "BareClicks.h"
 #include "Screen.h"
@@ -209,10 +210,12 @@ void FormWidget::mouseReleaseEvent(QMouseEvent *event)
         m_form.OnClick();
 }
 
+// The main form's closing ends the game.
 void FormWidget::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    emit Closed();
+    if (Application->MainForm() == &m_form)
+        Application->Terminate();
 }
 
 TForm::TForm() : m_native(new FormWidget(*this)) {}

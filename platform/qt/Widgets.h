@@ -123,9 +123,6 @@ public:
 
     void setVisible(bool visible) override;
 
-signals:
-    void Closed();
-
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

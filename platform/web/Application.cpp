@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Guarded.h"
 #include "Native.h"
 #include "Page.h"
 
@@ -21,21 +22,6 @@ struct Listener
     TForm *Form = nullptr;
 };
 std::map<int, Listener> g_listeners;
-
-// Runs event, and shows the error box once it is over if it failed: the handler's frames are
-// gone by then, and the box may suspend what is left of the call.
-void Guarded(const TNotifyEvent &event)
-{
-    std::exception_ptr error;
-    try {
-        if (event)
-            event();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        Application->HandleException(error);
-}
 
 } // namespace
 
@@ -74,16 +60,6 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize(int, char *[])
 {
     m_terminated = false;
-}
-
-void TApplication::Adopt(std::unique_ptr<TForm> form)
-{
-    TForm *created = form.get();
-    m_forms.push_back(std::move(form));
-    created->Loaded();
-    Guarded(created->OnCreate);
-    if (!m_mainForm)
-        m_mainForm = created;
 }
 
 // The page runs the loop: the main form is shown, and the page hands the game its input until

@@ -27,16 +27,6 @@ struct TApplication::Toolkit
 TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
 
-void Guarded(const TNotifyEvent &event) noexcept
-{
-    try {
-        if (event)
-            event();
-    } catch (...) {
-        Application->HandleException(std::current_exception());
-    }
-}
-
 // The hidden window's: errors are shown from here, in whatever loop runs then, the main one or
 // a box's.
 LRESULT CALLBACK LaterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -90,22 +80,6 @@ void TApplication::Initialize(int, char *[])
         g_later = CreateWindowExW(0, WindowClasses::Later, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, GetModuleHandleW(nullptr), nullptr);
     }
-}
-
-void TApplication::Adopt(std::unique_ptr<TForm> form)
-{
-    TForm *created = form.get();
-    m_forms.push_back(std::move(form));
-    created->Loaded();
-    try {
-        if (created->OnCreate)
-            created->OnCreate();
-    } catch (...) {
-        HandleException(std::current_exception());
-        ShowPendingErrors();
-    }
-    if (!m_mainForm)
-        m_mainForm = created;
 }
 
 int TApplication::Run()

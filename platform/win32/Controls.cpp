@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Guarded.h"
 #include "Native.h"
 #include "RadioItems.h"
 

@@ -21,10 +21,6 @@
 std::wstring Wide(const String &text);
 String Utf8(const std::wstring &text);
 
-// Runs a handler of the game's; an exception that escapes it goes to the application, which
-// shows it once the message being handled is over. Never throws.
-void Guarded(const TNotifyEvent &event) noexcept;
-
 // A font the layer made, freed with it.
 class Font
 {
