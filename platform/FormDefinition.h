@@ -10,6 +10,10 @@ class TControl;
 // handlers as member-function pointers, so that a handler the definition names but the form
 // lacks fails the build. Each implementation of the layer builds its controls from this.
 
+// The density the layer's own sizes are designed at, and a form definition's unless it says
+// otherwise.
+inline constexpr int DesignedPixelsPerInch = 96;
+
 // In pixels at the definition's density, relative to the parent's client area (a form's own:
 // its outer bounds on the screen).
 struct TBounds
@@ -62,7 +66,7 @@ struct TFormProperties
     TFontDefinition Font;
     // The density the definition was made at, and the height of a line of the form's font
     // there: where the font measures otherwise, the controls are scaled to it.
-    int PixelsPerInch = 96;
+    int PixelsPerInch = DesignedPixelsPerInch;
     int TextHeight = 13;
 };
 

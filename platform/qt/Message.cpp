@@ -23,14 +23,14 @@
 
 namespace {
 
-// Sizes at the designed density of 96 pixels per inch.
+// Sizes at the designed density (DesignedPixelsPerInch).
 constexpr int Margin = 12;
 constexpr int FontPixels = 11;
 constexpr QSize OkSize(75, 23);
 
 int Scaled(int designed)
 {
-    return MulDiv(designed, Screen::PixelsPerInch(), Screen::DesignedPixelsPerInch);
+    return MulDiv(designed, Screen::PixelsPerInch(), DesignedPixelsPerInch);
 }
 
 enum class Kind

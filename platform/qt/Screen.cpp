@@ -1,5 +1,7 @@
 #include "Screen.h"
 
+#include "FormDefinition.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 

@@ -139,7 +139,7 @@ private:
 
     TForm &m_form;
     int m_fontHeight = 0;
-    int m_pixelsPerInch = 96;
+    int m_pixelsPerInch = DesignedPixelsPerInch;
     int m_textHeight = 13;
     // The restored window's outer bounds, frame included, as the definition gives them.
     QRect m_designedBounds;

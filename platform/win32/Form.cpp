@@ -300,9 +300,8 @@ void TForm::Native::LayOut(int dpi)
             TFontDefinition named = own;
             if (!*named.Name)
                 named.Name = Properties.Font.Name;
-            const int height = own.Height != 0
-                                   ? MulDiv(own.Height, measured, designed)
-                                   : MulDiv(designedHeight, dpi, USER_DEFAULT_SCREEN_DPI);
+            const int height = own.Height != 0 ? MulDiv(own.Height, measured, designed)
+                                               : MulDiv(designedHeight, dpi, DesignedPixelsPerInch);
             native.OwnFont.Reset(MadeFont(named, height));
             font = native.OwnFont.Get();
         }
@@ -380,7 +379,7 @@ void TForm::Loaded()
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     const HWND window = m_native->Window;
     const int dpi = static_cast<int>(GetDpiForWindow(window));
-    const RECT bounds = Scaled(m_native->Properties.Bounds, dpi, USER_DEFAULT_SCREEN_DPI);
+    const RECT bounds = Scaled(m_native->Properties.Bounds, dpi, DesignedPixelsPerInch);
     SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                  bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
     m_native->Dpi = dpi;

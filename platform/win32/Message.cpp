@@ -10,7 +10,7 @@
 
 namespace {
 
-// Sizes at the definition's density of 96 pixels per inch.
+// Sizes at the designed density (DesignedPixelsPerInch).
 constexpr int Margin = 12;
 constexpr int IconSide = 32;
 constexpr SIZE OkSize = {75, 23};
@@ -46,7 +46,7 @@ void LayOut(HWND dialog, Box &box)
 {
     const int dpi = static_cast<int>(GetDpiForWindow(dialog));
     const auto scaled = [dpi](int designed) {
-        return MulDiv(designed, dpi, USER_DEFAULT_SCREEN_DPI);
+        return MulDiv(designed, dpi, DesignedPixelsPerInch);
     };
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof metrics;
