@@ -5,7 +5,7 @@
 
 namespace {
 
-std::unique_ptr<TControl> Made(TControlClass kind, TForm &owner)
+std::unique_ptr<TControl> NewControl(TControlClass kind, TForm &owner)
 {
     switch (kind) {
     case TControlClass::Label:
@@ -22,7 +22,7 @@ std::unique_ptr<TControl> Made(TControlClass kind, TForm &owner)
 
 TControl &TForm::Add(const TControlProperties &properties)
 {
-    m_controls.push_back(Made(properties.Class, *this));
+    m_controls.push_back(NewControl(properties.Class, *this));
     TControl &control = *m_controls.back();
     Define(control, properties);
     // Texts last, as the designer's own code sets them: a radio group arranges its items in the

@@ -6,7 +6,7 @@
 
 namespace {
 
-int Made(TForm &owner, PageControl kind)
+int NewElement(TForm &owner, PageControl kind)
 {
     return page_control(owner.Peer().Id, kind);
 }
@@ -35,7 +35,7 @@ void TControl::SetVisible(bool visible)
 
 TLabel::TLabel(TForm &owner)
 {
-    m_native = new Native(Made(owner, PageLabel));
+    m_native = new Native(NewElement(owner, PageLabel));
 }
 
 void TLabel::SetCaption(const String &caption)
@@ -45,7 +45,7 @@ void TLabel::SetCaption(const String &caption)
 
 TButton::TButton(TForm &owner)
 {
-    m_native = new Native(Made(owner, PageButton));
+    m_native = new Native(NewElement(owner, PageButton));
     Page::Listen(m_native->Id, &OnClick);
 }
 
@@ -56,7 +56,7 @@ void TButton::SetCaption(const String &caption)
 
 TRadioGroup::TRadioGroup(TForm &owner)
 {
-    m_native = new Native(Made(owner, PageRadioGroup));
+    m_native = new Native(NewElement(owner, PageRadioGroup));
     m_native->TextHeight = owner.Peer().TextHeight;
 }
 
