@@ -1,11 +1,12 @@
 #include "Application.h"
 
 #include "Native.h"
+#include "Utf16.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwctype>
-#include <functional>
 
 namespace {
 
@@ -13,61 +14,49 @@ TApplication g_application;
 
 // Posted to the layer's hidden window: show the errors that handlers left.
 constexpr UINT ShowErrorsMessage = WM_APP + 1;
-std::function<void()> g_showErrors;
-HWND g_later = nullptr;
+constexpr wchar_t LaterClass[] = L"Project1Later";
 
 } // namespace
 
 TApplication *const Application = &g_application;
 
+// The hidden window errors are shown from, once the message that raised them is over: in
+// whatever loop runs then, the main one or a box's.
 struct TApplication::Toolkit
 {
+    explicit Toolkit(TApplication &application)
+    {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        const WNDCLASSEXW later = {.cbSize = sizeof later,
+                                   .lpfnWndProc = LaterProc,
+                                   .hInstance = instance,
+                                   .lpszClassName = LaterClass};
+        RegisterClassExW(&later);
+        Later = CreateWindowExW(0, LaterClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                                &application);
+    }
+
+    static LRESULT CALLBACK LaterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_NCCREATE) {
+            const auto *creation = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        }
+        if (message == ShowErrorsMessage) {
+            if (auto *application =
+                    reinterpret_cast<TApplication *>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+                application->ShowPendingErrors();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND Later = nullptr;
 };
 
 TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
-
-// The hidden window's: errors are shown from here, in whatever loop runs then, the main one or
-// a box's.
-LRESULT CALLBACK LaterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == ShowErrorsMessage) {
-        if (g_showErrors)
-            g_showErrors();
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void WindowClasses::Register()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW form = {};
-    form.cbSize = sizeof form;
-    // A double-click on the bare form comes as one: its second press is no click of its own.
-    form.style = CS_DBLCLKS;
-    form.lpfnWndProc = FormProc;
-    form.hInstance = instance;
-    form.hIcon = LoadIconW(instance, L"MAINICON");
-    form.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXSMICON),
-                                                 GetSystemMetrics(SM_CYSMICON), 0));
-    form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    form.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    form.lpszClassName = Form;
-    RegisterClassExW(&form);
-
-    WNDCLASSEXW later = {};
-    later.cbSize = sizeof later;
-    later.lpfnWndProc = LaterProc;
-    later.hInstance = instance;
-    later.lpszClassName = Later;
-    RegisterClassExW(&later);
-}
 
 void TApplication::Initialize(int, char *[])
 {
@@ -75,11 +64,8 @@ void TApplication::Initialize(int, char *[])
     // The system's visual styles for the controls, which the manifest asks for.
     const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    WindowClasses::Register();
-    if (!g_later) {
-        g_later = CreateWindowExW(0, WindowClasses::Later, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
-    }
+    if (!m_toolkit)
+        m_toolkit = std::make_unique<Toolkit>(*this);
 }
 
 int TApplication::Run()
@@ -141,30 +127,5 @@ String TApplication::Title() const
 // Once the failed message is over: posted, so that it comes after it in whatever loop runs.
 void TApplication::ShowErrorsLater()
 {
-    g_showErrors = [this] { ShowPendingErrors(); };
-    PostMessageW(g_later, ShowErrorsMessage, 0, 0);
-}
-
-std::wstring Wide(const String &text)
-{
-    const std::string &utf8 = text.Utf8();
-    if (utf8.empty())
-        return {};
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
-
-String Utf8(const std::wstring &text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
-    return utf8;
+    PostMessageW(m_toolkit ? m_toolkit->Later : nullptr, ShowErrorsMessage, 0, 0);
 }

@@ -2,6 +2,7 @@
 #include "Guarded.h"
 #include "Native.h"
 #include "RadioItems.h"
+#include "Utf16.h"
 
 #include <commctrl.h>
 
@@ -11,7 +12,7 @@
 namespace {
 
 // A control of owner's, whose window is made with the form's.
-void Adopted(TControl::Native &native, TForm &owner)
+void AttachControl(TControl::Native &native, TForm &owner)
 {
     native.Owner = &owner;
     owner.Peer().Controls.push_back(&native.Control);
@@ -21,6 +22,9 @@ bool Held(int key)
 {
     return GetKeyState(key) < 0;
 }
+
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                             DWORD_PTR data);
 
 // Up and Left, Down and Right move through a group's items, choosing the one they reach.
 void MoveAmongItems(const TControl::Native &group, HWND from, bool forward)
@@ -144,7 +148,7 @@ void MakeItems(TControl::Native &group)
         group.Items.push_back(item);
     }
     if (font)
-        ArrangeItems(group, LineHeight(reinterpret_cast<HFONT>(font)));
+        group.ArrangeItems(LineHeight(reinterpret_cast<HFONT>(font)));
 }
 
 void SetText(TControl::Native &native, const String &caption)
@@ -154,29 +158,10 @@ void SetText(TControl::Native &native, const String &caption)
         return;
     SetWindowTextW(native.Window, Wide(caption).c_str());
     if (native.Kind == TControlClass::Label && SendMessageW(native.Window, WM_GETFONT, 0, 0))
-        FitLabel(native);
+        native.FitLabel();
 }
 
-} // namespace
-
-void MakeWindow(TControl::Native &native)
-{
-    const wchar_t *windowClass = native.Kind == TControlClass::Label ? L"STATIC" : L"BUTTON";
-    const DWORD styles[] = {SS_LEFTNOWORDWRAP | SS_NOPREFIX, WS_TABSTOP | BS_PUSHBUTTON,
-                            WS_CLIPCHILDREN | BS_GROUPBOX};
-    const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (native.Shown ? WS_VISIBLE : 0) |
-                        styles[static_cast<int>(native.Kind)];
-    const HWND window =
-        CreateWindowExW(0, windowClass, Wide(native.Caption).c_str(), style, 0, 0, 0, 0,
-                        native.Owner->Peer().Window, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!window)
-        throw std::runtime_error("a control could not be made");
-    SetWindowSubclass(window, ControlProc, 0, reinterpret_cast<DWORD_PTR>(&native));
-    native.Window = window;
-    if (native.Kind == TControlClass::RadioGroup)
-        MakeItems(native);
-}
-
+// No exception goes back into Windows' frames: it is shown once the message is over.
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                              DWORD_PTR data)
 {
@@ -189,34 +174,71 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-void ArrangeItems(TControl::Native &group, int textHeight)
+// The system's class and the styles of its own a control's window is made with.
+struct WindowKind
+{
+    const wchar_t *Class;
+    DWORD Style;
+};
+
+WindowKind KindOf(TControlClass kind)
+{
+    switch (kind) {
+    case TControlClass::Label:
+        return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX};
+    case TControlClass::Button:
+        return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON};
+    case TControlClass::RadioGroup:
+        return {L"BUTTON", WS_CLIPCHILDREN | BS_GROUPBOX};
+    }
+    throw std::invalid_argument("unknown control class");
+}
+
+} // namespace
+
+void TControl::Native::MakeWindow()
+{
+    const WindowKind kind = KindOf(Kind);
+    const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (Shown ? WS_VISIBLE : 0) | kind.Style;
+    const HWND window =
+        CreateWindowExW(0, kind.Class, Wide(Caption).c_str(), style, 0, 0, 0, 0,
+                        Owner->Peer().Window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        throw std::runtime_error("a control could not be made");
+    SetWindowSubclass(window, ControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    Window = window;
+    if (Kind == TControlClass::RadioGroup)
+        MakeItems(*this);
+}
+
+void TControl::Native::ArrangeItems(int textHeight)
 {
     RECT bounds;
-    GetClientRect(group.Window, &bounds);
-    const std::vector<TBounds> items = RadioItemBounds(
-        bounds.right, bounds.bottom, static_cast<int>(group.Items.size()), textHeight);
-    for (size_t i = 0; i < items.size(); ++i) {
-        const TBounds &item = items[i];
-        SetWindowPos(group.Items[i], nullptr, item.Left, item.Top, item.Width, item.Height,
+    GetClientRect(Window, &bounds);
+    const std::vector<TBounds> places =
+        RadioItemBounds(bounds.right, bounds.bottom, static_cast<int>(Items.size()), textHeight);
+    for (size_t i = 0; i < places.size(); ++i) {
+        const TBounds &place = places[i];
+        SetWindowPos(Items[i], nullptr, place.Left, place.Top, place.Width, place.Height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
 // As big as its caption in its font.
-void FitLabel(TControl::Native &label)
+void TControl::Native::FitLabel()
 {
-    const int length = GetWindowTextLengthW(label.Window);
+    const int length = GetWindowTextLengthW(Window);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(label.Window, text.data(), length + 1);
+    GetWindowTextW(Window, text.data(), length + 1);
     text.resize(static_cast<size_t>(length));
-    const HDC dc = GetDC(label.Window);
+    const HDC dc = GetDC(Window);
     const HGDIOBJ previous =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label.Window, WM_GETFONT, 0, 0)));
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0)));
     RECT size = {};
     DrawTextW(dc, text.c_str(), length, &size, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, previous);
-    ReleaseDC(label.Window, dc);
-    SetWindowPos(label.Window, nullptr, 0, 0, size.right, size.bottom,
+    ReleaseDC(Window, dc);
+    SetWindowPos(Window, nullptr, 0, 0, size.right, size.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -255,7 +277,7 @@ void TControl::SetVisible(bool visible)
 TLabel::TLabel(TForm &owner)
 {
     m_native = new Native(*this, TControlClass::Label);
-    Adopted(*m_native, owner);
+    AttachControl(*m_native, owner);
 }
 
 void TLabel::SetCaption(const String &caption)
@@ -266,7 +288,7 @@ void TLabel::SetCaption(const String &caption)
 TButton::TButton(TForm &owner)
 {
     m_native = new Native(*this, TControlClass::Button);
-    Adopted(*m_native, owner);
+    AttachControl(*m_native, owner);
 }
 
 void TButton::SetCaption(const String &caption)
@@ -277,7 +299,7 @@ void TButton::SetCaption(const String &caption)
 TRadioGroup::TRadioGroup(TForm &owner)
 {
     m_native = new Native(*this, TControlClass::RadioGroup);
-    Adopted(*m_native, owner);
+    AttachControl(*m_native, owner);
 }
 
 void TRadioGroup::SetCaption(const String &caption)

@@ -1,4 +1,6 @@
-#include "Native.h"
+#include "Fonts.h"
+
+#include "Utf16.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Guarded.h"
 #include "Native.h"
+#include "Utf16.h"
 
 #include <windowsx.h>
 
@@ -150,7 +151,7 @@ LRESULT OnMinMaxInfo(MINMAXINFO &info)
 LRESULT OnDpiChanged(TForm::Native &form, HWND window, WPARAM wParam, LPARAM lParam)
 {
     form.Dpi = HIWORD(wParam);
-    if (form.Made)
+    if (form.ControlsMade)
         form.LayOut(form.Dpi);
     const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
     SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -202,8 +203,6 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-} // namespace
-
 // No exception goes back into Windows' frames: it is shown once the message is over.
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -214,6 +213,34 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
 }
+
+constexpr wchar_t FormClass[] = L"Project1Form";
+
+// Once, before the first form.
+void RegisterFormClass()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW form = {};
+    form.cbSize = sizeof form;
+    // A double-click on the bare form comes as one: its second press is no click of its own.
+    form.style = CS_DBLCLKS;
+    form.lpfnWndProc = FormProc;
+    form.hInstance = instance;
+    form.hIcon = LoadIconW(instance, L"MAINICON");
+    form.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0));
+    form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    form.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    form.lpszClassName = FormClass;
+    RegisterClassExW(&form);
+}
+
+} // namespace
 
 TControl *TForm::Native::ControlOf(HWND window) const
 {
@@ -252,11 +279,11 @@ void TForm::Native::MoveFocus(bool forward)
 // order.
 void TForm::Native::MakeControls()
 {
-    if (Made)
+    if (ControlsMade)
         return;
-    Made = true;
+    ControlsMade = true;
     for (auto control = Controls.rbegin(); control != Controls.rend(); ++control)
-        MakeWindow((*control)->Peer());
+        (*control)->Peer().MakeWindow();
     if (!Controls.empty() && GetWindow(Window, GW_CHILD) != Controls.back()->Peer().Window) {
         for (TControl *control : Controls) {
             SetWindowPos(control->Peer().Window, HWND_TOP, 0, 0, 0, 0,
@@ -309,9 +336,9 @@ void TForm::Native::LayOut(int dpi)
         for (HWND item : native.Items)
             SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         if (native.Kind == TControlClass::RadioGroup)
-            ArrangeItems(native, measured);
+            native.ArrangeItems(measured);
         else if (native.Kind == TControlClass::Label)
-            FitLabel(native);
+            native.FitLabel();
     }
 }
 
@@ -353,10 +380,10 @@ void TForm::Close()
 // borders as Windows counts them; placed for its monitor's density once it is loaded.
 void TForm::SetUp(const TFormProperties &properties)
 {
-    WindowClasses::Register();
+    RegisterFormClass();
     m_native->Properties = properties;
     const TBounds &bounds = properties.Bounds;
-    m_native->Window = CreateWindowExW(0, WindowClasses::Form, Wide(properties.Caption).c_str(),
+    m_native->Window = CreateWindowExW(0, FormClass, Wide(properties.Caption).c_str(),
                                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, bounds.Left,
                                        bounds.Top, bounds.Width, bounds.Height, nullptr, nullptr,
                                        GetModuleHandleW(nullptr), m_native);

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Native.h"
+#include "Utf16.h"
 
 #include <commctrl.h>
 

@@ -6,48 +6,33 @@
 // density of the monitor it is on. The controls' windows are made when the form is first shown:
 // until then a control keeps its caption, items and state itself, so that a box shown while the
 // form is built (the greeting) need not wait for seventy windows nobody sees yet.
+//
+// How a message flows. The loop (TApplication::Run, Application.cpp) translates and dispatches
+// every message as it comes, to the window it is for:
+// - to a control's window (a button, a label, a group or one of its items), which the layer
+//   subclasses (Controls.cpp): keys there are the layer's (Tab and Shift+Tab, Enter on a
+//   button, the arrows among a group's items), and presses on a label or a group are taken, as
+//   if on the form's own surface; the rest goes on to the system's class;
+// - to the form's window (Form.cpp): what the system's controls tell their parent (a button's
+//   click), presses on the bare form, activation, which puts the focus back, closing, and a new
+//   monitor's density;
+// - to the layer's hidden window (Application.cpp), which shows the errors a handler left.
+// A handler of the game's runs Guarded: an exception that escapes it is posted to the hidden
+// window, so that the error box shows once the message is over, in whatever loop runs then.
+// The loop does not hand keys to the dialog manager (IsDialogMessageW): it moves the focus in
+// the order the windows are stacked in, and here Tab follows the definition's Tab order, which is
+// not the stacking order (later controls lie above earlier ones). The boxes (Message.cpp) are
+// dialogs of the system's own, in the dialog manager's loop.
 
 #include "Controls.h"
+#include "Fonts.h"
 #include "Form.h"
 #include "FormDefinition.h"
 
 #include <windows.h>
 
-#include <string>
 #include <utility>
 #include <vector>
-
-// The layer's text is UTF-8; Windows' is UTF-16. Converted where the two meet.
-std::wstring Wide(const String &text);
-String Utf8(const std::wstring &text);
-
-// A font the layer made, freed with it.
-class Font
-{
-public:
-    Font() = default;
-    Font(const Font &) = delete;
-    Font &operator=(const Font &) = delete;
-    ~Font() { Reset(nullptr); }
-    void Reset(HFONT font)
-    {
-        if (m_font)
-            DeleteObject(m_font);
-        m_font = font;
-    }
-    HFONT Get() const { return m_font; }
-
-private:
-    HFONT m_font = nullptr;
-};
-
-// The face that draws a font a definition names: itself, or the stand-in Windows gives where it
-// is missing.
-std::wstring StandInFace(const char *name);
-// A font of definition at height pixels (negative: the characters' height).
-HFONT MadeFont(const TFontDefinition &definition, int height);
-// The height of a line of text in font, as Windows measures it.
-int LineHeight(HFONT font);
 
 class TControl::Native
 {
@@ -68,6 +53,13 @@ public:
     // A radio group's items, top to bottom, and their texts.
     std::vector<HWND> Items;
     std::vector<String> ItemTexts;
+
+    // Makes the window on its form's, with what the control kept until then.
+    void MakeWindow();
+    // A radio group's: lays its items out in its bounds with the window font's line height.
+    void ArrangeItems(int textHeight);
+    // A label's: sizes it to its caption.
+    void FitLabel();
 };
 
 class TForm::Native
@@ -84,8 +76,7 @@ public:
     std::vector<std::pair<int, TControl *>> TabOrder;
     Font WindowFont;
     int Dpi = USER_DEFAULT_SCREEN_DPI;
-    // Whether the controls' windows are made.
-    bool Made = false;
+    bool ControlsMade = false;
     // Where the focus goes back to when the window is active again; null: the first control in
     // Tab order.
     HWND Focus = nullptr;
@@ -106,23 +97,3 @@ public:
     void SurfacePress();
     TControl *ControlOf(HWND window) const;
 };
-
-// The window classes the layer registers, once, before the first form: its forms', and its
-// hidden window's, which shows errors once the message that raised them is over.
-namespace WindowClasses {
-void Register();
-inline constexpr wchar_t Form[] = L"Project1Form";
-inline constexpr wchar_t Later[] = L"Project1Later";
-} // namespace WindowClasses
-
-LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// For the controls' own procedures: what a form does with what its controls tell it.
-LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                             DWORD_PTR data);
-// Makes control's window on its form's, with what the control kept until then.
-void MakeWindow(TControl::Native &control);
-// Lays a radio group's items out in its bounds with the window font's line height.
-void ArrangeItems(TControl::Native &group, int textHeight);
-// A label that sizes itself to its caption.
-void FitLabel(TControl::Native &label);

@@ -10,6 +10,7 @@
 #include "Pile.h"
 #include "Tally.h"
 #include "Unit1.h"
+#include "Utf16.h"
 
 #include <algorithm>
 #include <chrono>
