@@ -209,14 +209,24 @@ const Boxes = (() => {
     if (entry && (!entry.readable || !entry.box.contains(event.target)))
       event.preventDefault();
   }, true);
+  // Nor does a click there that no pointer made, such as a screen reader's press of a control
+  // it has found under the box.
+  addEventListener("click", (event) => {
+    const entry = top();
+    if (entry && !entry.box.contains(event.target)) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }
+  }, true);
   addEventListener("focusin", (event) => {
     const entry = top();
     if (!entry || event.target === entry.ok)
       return;
-    if (entry.readable)
-      entry.ok.focus();
-    else
+    if (!entry.readable) {
       event.target.blur();
+      return;
+    }
+    entry.ok.focus();
   });
 
   // Once the page has loaded and has the focus, and a moment more: on a busy machine screen

@@ -17,11 +17,15 @@ mergeInto(LibraryManager.library, {
     pressed: null,
     // The button that Space went down on, which it clicks when it comes up on the same button.
     spaceOn: null,
+    // What the handler running said last in a box, an error's aside: where it ends the game,
+    // its farewell.
+    said: null,
 
     dispatch: function (id) {
       if (Input.busy || Module.boxes.up())
         return;
       Input.busy = true;
+      Input.said = null;
       ccall("project1_click", null, ["number"], [id], { async: true })
         .finally(() => { Input.busy = false; });
     },

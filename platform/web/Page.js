@@ -264,16 +264,21 @@ mergeInto(LibraryManager.library, {
   page_message__deps: ["$Page", "$Asyncify", "page_title"],
   page_message: function (message, error) {
     return Asyncify.handleAsync(() => {
-      const shown = Module.boxes.show(UTF8ToString(_page_title()), UTF8ToString(message), !!error);
+      const text = UTF8ToString(message);
+      if (!error)
+        Input.said = text;
+      const shown = Module.boxes.show(UTF8ToString(_page_title()), text, !!error);
       Screen.centre(shown.box);
       return shown.closed;
     });
   },
 
-  // A page cannot close its tab: it is told that the game has ended, and with what code.
+  // A page cannot close its tab: it is told that the game has ended, with what code, and with
+  // the farewell where the handler that ended it said one.
+  page_end__deps: ["$Input"],
   page_end: function (code) {
     document.body.dataset.exitCode = String(code);
     if (Module.gameEnded)
-      Module.gameEnded(code);
+      Module.gameEnded(code, Input.said);
   },
 });

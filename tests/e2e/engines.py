@@ -22,7 +22,7 @@ from xsession import XSession
 # The W3C WebDriver codes of the keys the tests type.
 KEYS = {"Enter": "\ue007", "Tab": "\ue004", "Shift": "\ue008"}
 # Their X key names.
-X_KEYS = {"Enter": "Return", "Shift": "shift", "b": "b"}
+X_KEYS = {"Enter": "Return", "Shift": "shift", "Tab": "Tab"}
 SCREEN = (1280, 1024)
 
 

@@ -374,6 +374,8 @@ class PlayedInEveryEngine:
         self.click_on("#again")
         wait_for(lambda: self.state() == "running", timeout=30, what="the next game")
         self.greeting()
+        # Nothing to share while a box is up.
+        self.assertIsNone(self.browser.evaluate("document.getElementById('share').offsetParent"))
         self.main_window()
         self.browser.key("Enter")
         self.end(1)
@@ -678,6 +680,8 @@ class ClicksAndKeys(PageTest):
         self.ended()
         self.assertIsNone(self.shown_box())
         self.assertEqual(self.status(), ["Hra skončila.", "Nová hra"])
+        # No farewell, nothing to share.
+        self.assertTrue(self.browser.evaluate("document.getElementById('share').hidden"))
 
     def test_a_box_shuts_out_the_page_under_it_until_it_is_dismissed(self):
         self.to_window()
@@ -757,6 +761,118 @@ class PinchedPage(PageTest):
         wait_for(lambda: self.in_view("dialog.box"), what="the farewell in view, pinched")
         self.browser.key("Enter")
         self.ended()
+
+
+class Sharing(PageTest):
+    """A game that ended with its farewell is passed on by one button beside "Nová hra": the
+    farewell, its count as the farewell says it, and the page's address, through the browser's
+    share sheet, else the clipboard, else shown selected to copy."""
+
+    # What the page has of a share sheet (a stand-in that records what it is handed and then
+    # settles as named, or none) and of the clipboard; and what the player has then.
+    CASES = (("a share sheet", "shared", True, "shared"),
+             ("a share sheet cancelled", "AbortError", True, "nothing"),
+             ("a share sheet that fails", "NotAllowedError", True, "copied"),
+             ("no share sheet", None, True, "copied"),
+             ("no share sheet, the clipboard refused", None, False, "selected"))
+    STAND_IN = ("Object.defineProperty(Navigator.prototype, 'share', {{ configurable: true, "
+                "value: function (data) {{ window.sharedWith = data; return {}; }} }});")
+    SETTLED = {"shared": "Promise.resolve()"}
+    # On the clipboard before: what a share that copies nothing leaves there.
+    BEFORE = "nothing yet"
+
+    def setUp(self):
+        self.browser = self.engine(*VIEWPORT)
+        self.addCleanup(self.browser.close)
+        self.origin = self.server.url.rstrip("/")
+
+    def end_a_game_of_two(self):
+        wait_for(lambda: self.browser.evaluate("document.body?.dataset.boxes") == "1",
+                 what="the greeting")
+        self.browser.key("Enter")
+        left, top = wait_for(lambda: self.browser.evaluate(
+            "(client => client && client.offsetParent && [client.getBoundingClientRect().x, "
+            "client.getBoundingClientRect().y])(document.querySelector("
+            "'.form.maximized:not([hidden]) .client'))"), what="the main window")
+        self.browser.settle()
+        self.browser.click(left + ON_BARE_WINDOW[0], top + ON_BARE_WINDOW[1])
+        self.browser.settle()
+        apart_from_a_double_click()
+        self.browser.key("Enter")
+        wait_for(lambda: "kliknul 2x" in (self.browser.evaluate(
+            "document.querySelector('dialog.box p')?.textContent") or ""), what="the farewell")
+        self.browser.key("Enter")
+        wait_for(lambda: self.state() == "ended", what="the end")
+
+    def shown(self, selector):
+        return self.browser.evaluate(
+            f"(e => e.offsetParent !== null)(document.querySelector({json.dumps(selector)}))")
+
+    def test_the_farewell_and_the_address_are_shared_copied_or_shown(self):
+        for what, sheet, clipboard, outcome in self.CASES:
+            with self.subTest(what):
+                added = None
+                if sheet:
+                    added = self.browser.call(
+                        "Page.addScriptToEvaluateOnNewDocument", source=self.STAND_IN.format(
+                            self.SETTLED.get(sheet, f"Promise.reject(new DOMException('', "
+                                                    f"'{sheet}'))")))["identifier"]
+                try:
+                    self.browser.call("Browser.resetPermissions")
+                    self.browser.call("Browser.setPermission", origin=self.origin,
+                                      permission={"name": "clipboard-write"},
+                                      setting="granted" if clipboard else "denied")
+                    if clipboard:
+                        self.browser.call("Browser.grantPermissions", origin=self.origin,
+                                          permissions=["clipboardReadWrite",
+                                                       "clipboardSanitizedWrite"])
+                    self.browser.open(self.server.url + "Project1.html")
+                    if clipboard:
+                        self.browser.call("Runtime.evaluate", userGesture=True, awaitPromise=True,
+                                          expression=f"navigator.clipboard.writeText('{self.BEFORE}')")
+                    self.end_a_game_of_two()
+                    # Beside "Nová hra", which keeps the focus; Tab reaches it, Enter shares.
+                    self.assertTrue(self.shown("#share"))
+                    self.assertEqual(self.browser.evaluate("document.activeElement.id"), "again")
+                    self.browser.key("Tab")
+                    self.assertEqual(self.browser.evaluate("document.activeElement.id"), "share")
+                    self.browser.key("Enter")
+                    self.browser.settle()
+                    address = self.browser.evaluate(
+                        "document.querySelector('meta[property=\"og:url\"]')?.content || "
+                        "location.href")
+                    handed = self.browser.evaluate("window.sharedWith || null")
+                    said = self.shown("#shared") and self.browser.evaluate(
+                        "document.getElementById('shared').textContent")
+                    on_clipboard = clipboard and self.browser.evaluate(
+                        "navigator.clipboard.readText()", await_promise=True)
+                    if sheet:
+                        self.assertIn("kliknul 2x :D", handed["text"])
+                        self.assertEqual(handed["url"], address)
+                    else:
+                        self.assertIsNone(handed)
+                    if outcome in ("shared", "nothing"):
+                        self.assertFalse(said, "the page says more of a share it handed on")
+                        self.assertEqual(on_clipboard, self.BEFORE)
+                    elif outcome == "copied":
+                        self.assertEqual(said, "Zkopírováno.")
+                        self.assertIn("kliknul 2x :D", on_clipboard)
+                        self.assertTrue(on_clipboard.endswith(" " + address), on_clipboard)
+                    else:
+                        text, start, end, focused = self.browser.evaluate(
+                            "(area => [area.value, area.selectionStart, area.selectionEnd, "
+                            "document.activeElement === area])(document.getElementById("
+                            "'share-text'))")
+                        self.assertTrue(self.shown("#share-text"))
+                        self.assertIn("kliknul 2x :D", text)
+                        self.assertTrue(text.endswith(" " + address), text)
+                        self.assertEqual((start, end, focused), (0, len(text), True))
+                    self.assertEqual(self.browser.console_errors(), [])
+                finally:
+                    if added:
+                        self.browser.call("Page.removeScriptToEvaluateOnNewDocument",
+                                          identifier=added)
+                    self.browser.events.clear()
 
 
 class OnAPhone(PageTest):
@@ -1219,6 +1335,7 @@ class FailingHandlers(OnTheFaultyPage, PageTest):
         self.click_on('[data-name="Fatal"]')
         wait_for(lambda: self.state() == "failed", what="the page to say the game failed")
         self.assertEqual(self.status(), [FAILED_MIDWAY, "Nová hra"])
+        self.assertTrue(self.browser.evaluate("document.getElementById('share').hidden"))
         # The next step has the focus, and says why to a screen reader.
         self.assertEqual([(name, description)
                           for role, name, description, focused, _ in self.browser.accessible()

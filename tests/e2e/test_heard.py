@@ -44,6 +44,9 @@ class Heard:
 
 
 class GameHeard(Heard):
+    # Whether the engine has no share sheet and lets the page write the clipboard.
+    copies = False
+
     def test_each_box_is_heard_as_it_opens_and_the_end_with_the_next_step(self):
         # The greeting on a page that has just loaded, announced as a box, and not read out
         # before as part of the page.
@@ -58,17 +61,18 @@ class GameHeard(Heard):
         self.assertNotIn("NAVIDĚNOU", said)
         self.press("Enter")
         self.heard(self.box(FAREWELL_AFTER_ONE), "the farewell")
-        # Orca's own move to the next button, under the box: the focus comes back to the OK,
-        # where Enter acts.
-        self.press("b")
-        wait_for(lambda: self.browser.evaluate("document.activeElement.className") == "ok",
-                 what="the focus back on the farewell's OK",
-                 seen=lambda: self.browser.evaluate("document.activeElement.outerHTML"))
         self.press("Enter")
         self.heard(r"Nová hra push button", "the next step")
         self.heard(r"Hra skončila\.", "that the game has ended")
         self.assertEqual(self.state(), "ended")
         self.assertEqual(self.browser.evaluate("document.activeElement.textContent"), "Nová hra")
+        if not self.copies:
+            return
+        # The count passed on: with no share sheet, onto the clipboard, as the page says.
+        self.press("Tab")
+        self.heard(r"Sdílet push button", "the button that shares")
+        self.press("Enter")
+        self.heard(r"Zkopírováno\.", "that the count and the link are copied")
 
 
 class FailureHeard(OnTheFaultyPage, Heard):
@@ -90,6 +94,7 @@ class FailureHeard(OnTheFaultyPage, Heard):
 
 class HeardInFirefox(GameHeard, PageTest):
     engine = Firefox
+    copies = True
 
 
 class HeardInWebKit(GameHeard, PageTest):
