@@ -15,8 +15,9 @@
 // A box shuts out the rest of the page until it is gone: the rest takes no pointer, a press
 // beside the box takes the focus nowhere, the keys are the box's wherever the focus is, Tab
 // keeps it on the OK, and a focus the rest gets goes back to the OK. The rest stays in what
-// screen readers read: one that finds the control it was on taken out of that before it hears of
-// the box's focus (and it may hear late) moves there silently, announcing no box.
+// screen readers read, though their own moves keep to the box: one that finds the control it was
+// on taken out of that before it hears of the box's focus (and it may hear late) moves there
+// silently, announcing no box.
 //
 // What screen readers hear: a box is drawn, and takes the keys, at once; screen readers are given
 // it, readable with its OK focused, in one task, only once the page has loaded and has had the
@@ -73,7 +74,12 @@ const Boxes = (() => {
     const box = document.createElement("dialog");
     box.className = "box";
     box.setAttribute("role", "alertdialog");
+    // Modal to screen readers too, whose own moves (to the next button, say) then keep to the
+    // box; and the caption's close is the pointer's, as a desktop's frame is: their one button
+    // in the box is its OK, as the keys' is.
+    box.setAttribute("aria-modal", "true");
     const caption = captionBar(title, [["close", "Zavřít", null]]);
+    caption.bar.querySelector(".close").setAttribute("aria-hidden", "true");
     box.setAttribute("aria-labelledby", caption.text.id);
     const body = document.createElement("div");
     body.className = "message";
@@ -136,6 +142,11 @@ const Boxes = (() => {
       if (at < 0)
         return;
       up.splice(at, 1);
+      // A screen reader that moved its caret into the box finds it gone with the box, unless
+      // it goes first, and then announces nothing of the focus that follows.
+      const selection = getSelection();
+      if (selection.rangeCount && entry.box.contains(selection.anchorNode))
+        selection.removeAllRanges();
       entry.box.remove();
       performance.mark("project1: box dismissed");
       const back = entry.returnTo;

@@ -21,8 +21,8 @@ from xsession import XSession
 
 # The W3C WebDriver codes of the keys the tests type.
 KEYS = {"Enter": "\ue007", "Tab": "\ue004", "Shift": "\ue008"}
-# Their X key names.
-X_KEYS = {"Enter": "Return", "Shift": "shift", "Tab": "Tab"}
+# Their X key names; "b" is a screen reader's key to the next button.
+X_KEYS = {"Enter": "Return", "Shift": "shift", "Tab": "Tab", "b": "b"}
 SCREEN = (1280, 1024)
 
 

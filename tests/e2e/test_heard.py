@@ -61,6 +61,12 @@ class GameHeard(Heard):
         self.assertNotIn("NAVIDĚNOU", said)
         self.press("Enter")
         self.heard(self.box(FAREWELL_AFTER_ONE), "the farewell")
+        # Orca's own move to the next button keeps to the box, whose one button is its OK, and
+        # the page's focus stays there: Enter then closes the box, and what follows is heard.
+        self.press("b")
+        self.heard(r"push button\.", "the button Orca moved to")
+        self.assertEqual(self.reader.locus(), ("push button", "OK"))
+        self.assertEqual(self.browser.evaluate("document.activeElement.className"), "ok")
         self.press("Enter")
         self.heard(r"Nová hra push button", "the next step")
         self.heard(r"Hra skončila\.", "that the game has ended")
