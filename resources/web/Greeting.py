@@ -73,8 +73,7 @@ def as_drawn(markup):
                                                                        '"greeting-title"')
     markup = re.sub(r' style="[^"]*"', "", markup)
     markup = re.sub(r'^(<dialog[^>]*?) aria-hidden="[^"]*"', r"\1", markup)
-    markup = markup.replace('<dialog class="box"', '<dialog id="greeting" class="box"', 1)
-    markup = markup.replace('<dialog id="greeting" class="box"',
+    markup = markup.replace('<dialog class="box"',
                             '<dialog id="greeting" class="box" aria-hidden="true"', 1)
     markup = re.sub(r'class="ok( focus)?"', 'class="ok focus"', markup)
     if 'id="greeting"' not in markup or "open" not in markup.split(">", 1)[0]:
