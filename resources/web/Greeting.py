@@ -41,6 +41,7 @@ CAPTURE = """(() => {
   const box = document.querySelector("dialog.box");
   const root = getComputedStyle(document.documentElement);
   return { html: box.outerHTML, width: box.offsetWidth, height: box.offsetHeight,
+           margin: parseFloat(root.getPropertyValue("--box-margin")),
            title: box.querySelector(".title").textContent,
            text: box.querySelector("p").textContent,
            least: [root.getPropertyValue("--least-width").trim(),
@@ -71,7 +72,7 @@ def as_drawn(markup):
     own = re.search(r'aria-labelledby="([^"]+)"', markup)[1]
     markup = markup.replace(f'"{own}-text"', '"greeting-text"').replace(f'"{own}"',
                                                                        '"greeting-title"')
-    markup = re.sub(r' style="[^"]*"', "", markup)
+    markup = re.sub(r' (style|data-scale)="[^"]*"', "", markup)
     markup = re.sub(r'^(<dialog[^>]*?) aria-hidden="[^"]*"', r"\1", markup)
     markup = markup.replace('<dialog class="box"',
                             '<dialog id="greeting" class="box" aria-hidden="true"', 1)
@@ -93,11 +94,12 @@ def face(path, letters):
 
 def style(box, regular, bold):
     """What the page's style needs for the greeting: its face, the least size the page fits its
-    screen to, and, where the screen is scaled, the box's place on whole pixels as the page puts
-    it there once it runs (Page.centre)."""
+    screen to, and, where the view has no room for the box with a margin, the box's place on
+    whole pixels and its scale as the page gives them once it runs (Screen.centre)."""
     least_width, least_height = box["least"]
     if not (least_width.endswith("px") and least_height.endswith("px")):
         raise AssertionError(f"the page laid its screen out for no least size: {box['least']}")
+    width, height, margin = box["width"], box["height"], 2 * box["margin"]
     # The title in bold, as the caption's close; the text and the OK plainly.
     plain = "".join(sorted(set(box["text"] + "OK")))
     strong = "".join(sorted(set(box["title"] + "\u00d7")))
@@ -112,11 +114,13 @@ def style(box, regular, bold):
 }}
 :root {{ --least-width: {least_width}; --least-height: {least_height}; }}
 #greeting, #greeting .caption, #greeting .bar-button.close::before {{ font-family: "{FACE}"; }}
-@media (width < {least_width}), (height < {least_height}) {{
+@media (width < {width + margin}px), (height < {height + margin}px) {{
   #greeting {{
-    left: round(calc((100dvw - {box["width"]}px) / 2), 1px);
-    top: round(calc((100dvh - {box["height"]}px) / 2), 1px);
-    right: auto; bottom: auto; margin: 0; width: max-content; transform: scale(var(--scale));
+    left: round(calc((100dvw - {width}px) / 2), 1px);
+    top: round(calc((100dvh - {height}px) / 2), 1px);
+    right: auto; bottom: auto; margin: 0; width: max-content;
+    transform: scale(min(1, tan(atan2(100dvw - {margin}px, {width}px)),
+                         tan(atan2(100dvh - {margin}px, {height}px))));
   }}
 }}
 """

@@ -193,18 +193,29 @@ class PageTest(unittest.TestCase):
         return (self.browser.scale * self.browser.evaluate("visualViewport.scale")
                 * self.game_scale)
 
+    @property
+    def box_pixels(self):
+        """Screenshot pixels per pixel of the top box's: a box is scaled on its own, to fit what
+        is in view; as the game's where no box is up."""
+        drawn = self.browser.evaluate(
+            "(box => box && box.getBoundingClientRect().width / box.offsetWidth)"
+            "([...document.querySelectorAll('dialog.box')].pop())")
+        if not drawn:
+            return self.scale
+        return self.browser.scale * self.browser.evaluate("visualViewport.scale") * drawn
+
     # What is drawn.
 
     def band_pixels(self):
-        """Pixels of the middle band (below) per pixel of the game's: one where the screenshot
+        """Pixels of the middle band (below) per pixel of the box's: one where the screenshot
         has no more, else two, so that no small accent is lost in shrinking the band."""
-        return 1 if self.scale <= 1 else 2
+        return 1 if self.box_pixels <= 1 else 2
 
     def middle_band(self, shot, folder):
         """The middle of the screenshot shot, where the boxes are centred and their text lies, at
-        band_pixels() per game pixel, saved in folder; and its top in shot. Reading no more than
+        band_pixels() per box pixel, saved in folder; and its top in shot. Reading no more than
         that keeps OCR quick on a phone's large screenshots."""
-        scale = self.scale
+        scale = self.box_pixels
         left = int(shot.width // 2 - MIDDLE_BAND[0] * scale)
         top = int(shot.height // 2 - MIDDLE_BAND[1] * scale)
         band = shot.crop((left, top, shot.width - left, shot.height - top))
@@ -226,7 +237,7 @@ class PageTest(unittest.TestCase):
         title, taken out of the dark left end of the bar's blue, black on white."""
         shot = self.browser.screenshot()
         width, height = shot.size
-        scale = self.scale
+        scale = self.box_pixels
         blue = [(x, y) for y in range(int(height // 2 - 80 * scale), height // 2)
                 for x in range(width // 4, width * 3 // 4, 2)
                 if caption_blue(shot.getpixel((x, y)))]
@@ -528,15 +539,38 @@ class GreetingBeforeTheGame(PageTest):
         return self.browser.evaluate(
             "performance.getEntriesByName('project1: box asked').length") > 0
 
+    # Where the greeting is seen: a desktop, and phones upright, from the smallest sold on, and
+    # turned; on each, its text's line at least as high on the screen as this, in CSS pixels:
+    # on a desktop, the design's; on a phone upright, no less than LEGIBLE of it where the phone
+    # is as wide as most (360 pixels) or wider.
+    LEGIBLE = 0.8
+    VIEWS = (("a desktop", None, TEXT_HEIGHT), ("a phone", PHONE, LEGIBLE * TEXT_HEIGHT),
+             ("a phone of 360 pixels", (360, 640), LEGIBLE * TEXT_HEIGHT),
+             ("the smallest phone", (320, 568), 0), ("a phone turned", (844, 390), TEXT_HEIGHT))
+
+    def greeting_in_view(self):
+        """The greeting lies wholly in the viewport, clear of its edges by the box's margin;
+        returns its text's line height on the screen, in CSS pixels."""
+        at, line, view = self.browser.evaluate(
+            "[JSON.parse(JSON.stringify(document.getElementById('greeting')"
+            ".getBoundingClientRect())), document.querySelector('#greeting p')"
+            ".getClientRects()[0].height, [innerWidth, innerHeight]]")
+        margin = 8 - 1
+        self.assertTrue(at["left"] >= margin and at["top"] >= margin
+                        and at["right"] <= view[0] - margin
+                        and at["bottom"] <= view[1] - margin, f"{at} is not in view {view}")
+        return line
+
     def test_the_game_takes_the_greeting_drawn_before_it_as_it_is(self):
-        for phone in (False, True):
-            with self.subTest(phone=phone):
+        for view, phone, legible in self.VIEWS:
+            with self.subTest(view):
                 if phone:
-                    self.browser.phone(*PHONE)
+                    self.browser.phone(*phone)
                 self.open_holding(self.GAME + self.REST)
                 text = self.wait_box("zahrajem")
                 self.assertIn("říkáš", text, "the greeting's Czech letters are not all drawn")
                 self.assertIsNone(self.state(), "a script ran all the same")
+                self.assertGreaterEqual(self.greeting_in_view(), legible)
                 self.browser.settle()
                 drawn = self.browser.screenshot()
                 self.browser.let_in()
@@ -731,34 +765,115 @@ class ClicksAndKeys(PageTest):
             self.assertEqual((round(item[4] - left), round(item[5] - top)), group[:2])
 
 
-class PinchedPage(PageTest):
-    """A page zoomed in by a touchpad's pinch, on a desktop: the page fits its screen to what is
-    left in view, and the boxes and the form stay in view."""
+class ZoomedPage(PageTest):
+    """A zoom is the player's: a pinch, and the browser's own zoom while the page is open, make
+    the game larger on the screen, as they make any page larger; what no longer fits is
+    scrolled or panned to. A box that opens meanwhile lies wholly in what is in view."""
 
-    def in_view(self, selector):
+    # A radio item's caption, on the screen: CSS pixels times the pinch's zoom times the device
+    # pixels of one.
+    CAPTION_ON_SCREEN = ("document.querySelector('.item span').getBoundingClientRect().height"
+                         " * visualViewport.scale * devicePixelRatio")
+    # How much larger a zoom to 2 must draw the game, at the least.
+    LARGER = 1.8
+
+    def red_rows(self):
+        """How many rows of the screenshot the red label reaches across."""
+        shot = self.browser.screenshot()
+        return sum(any(near(shot.getpixel((x, y)), RED) for x in range(0, shot.width, 2))
+                   for y in range(shot.height))
+
+    def box_in_view(self):
+        """The box up lies wholly inside what is in view; returns the height of its text's line
+        on the screen in CSS pixels, or None."""
         return self.browser.evaluate(
-            "(box => { const view = visualViewport; return view.scale > 1.5 && box.width > 0 && "
-            "box.left >= view.offsetLeft - 1 && box.top >= view.offsetTop - 1 && "
-            "box.right <= view.offsetLeft + view.width + 1 && "
-            "box.bottom <= view.offsetTop + view.height + 1; })("
-            f"document.querySelector({json.dumps(selector)}).getBoundingClientRect())")
+            "(box => { if (!box) return null; const view = visualViewport; "
+            "const at = box.getBoundingClientRect(); "
+            "const inside = at.left >= view.offsetLeft - 1 && at.top >= view.offsetTop - 1 && "
+            "at.right <= view.offsetLeft + view.width + 1 && "
+            "at.bottom <= view.offsetTop + view.height + 1; "
+            "const line = box.querySelector('p').getClientRects()[0]; "
+            "return inside ? line.height * view.scale : null; })"
+            "(document.querySelector('dialog.box'))")
 
-    def test_the_greeting_the_form_and_the_farewell_stay_in_view(self):
+    def zoomed(self, zoom, before):
+        """Waits for the game to be drawn zoom times as large as the caption and label were
+        before (screen pixels), by the page's geometry and by the red pixels drawn."""
+        caption, rows = before
+        wait_for(lambda: self.browser.evaluate(self.CAPTION_ON_SCREEN) >= zoom * caption,
+                 what=f"a radio caption {zoom} times as high",
+                 seen=lambda: self.browser.evaluate(
+                     f"[{self.CAPTION_ON_SCREEN}, document.body.dataset.scale, "
+                     "visualViewport.scale, innerWidth, devicePixelRatio]"))
+        self.assertGreaterEqual(self.red_rows(), zoom * rows, "the label is not drawn larger")
+
+    def sizes(self):
+        self.browser.settle()
+        return self.browser.evaluate(self.CAPTION_ON_SCREEN), self.red_rows()
+
+    def farewell_in_view(self):
+        """The farewell, opened now, lies in view; returns its line's height on the screen."""
+        self.assertEqual(self.focused(), "Button1")
+        self.browser.key("Enter")
+        return wait_for(self.box_in_view, what="the farewell wholly in view",
+                        seen=lambda: self.browser.evaluate(
+                            "[JSON.stringify(document.querySelector('dialog.box')"
+                            "?.getBoundingClientRect()), visualViewport.offsetLeft, "
+                            "visualViewport.offsetTop, visualViewport.width, "
+                            "visualViewport.height]"))
+
+    def test_a_pinch_on_a_phone_magnifies_the_game_and_a_box_opens_in_view(self):
+        self.browser.phone(*PHONE)
+        self.browser.reload()
         self.wait_running()
-        wait_for(lambda: self.browser.evaluate("document.body.dataset.boxes") == "1",
-                 what="the greeting")
-        self.browser.call("Input.synthesizePinchGesture", x=VIEWPORT[0] // 2,
-                          y=VIEWPORT[1] // 2, scaleFactor=2, gestureSourceType="mouse")
-        wait_for(lambda: self.in_view("dialog.box"), what="the greeting in view, pinched",
-                 seen=lambda: self.browser.evaluate("[visualViewport.scale, "
-                                                    "visualViewport.offsetLeft, "
-                                                    "document.body.dataset.scale]"))
-        self.assertLess(self.game_scale, 1)
+        self.wait_box("zahrajem")
         self.browser.key("Enter")
-        wait_for(lambda: self.in_view("[data-name=RadioGroup1]")
-                 and self.in_view("[data-name=Label1]"), what="the form in view, pinched")
+        self.main_window_client_top()
+        before = self.sizes()
+        fitted = self.game_scale
+        unpinched = self.browser.evaluate("visualViewport.scale")
+        # Pinched about the label, which stays in view. (Headless Chromium zooms a phone's page
+        # by a touchpad's pinch, not by a touch screen's.)
+        label = self.browser.evaluate(
+            "(at => [at.x + at.width / 2, at.y + at.height / 2])("
+            "document.querySelector('[data-name=Label1]').getBoundingClientRect())")
+        self.browser.call("Input.synthesizePinchGesture", x=label[0], y=label[1],
+                          scaleFactor=2, gestureSourceType="mouse")
+        self.zoomed(self.LARGER, before)
+        self.assertAlmostEqual(self.game_scale, fitted, 4, "the page refitted its screen to the pinch")
+        line = self.farewell_in_view()
+        # Drawn larger than unpinched: the farewell has room to be.
+        self.assertGreater(line, TEXT_HEIGHT * fitted * unpinched * self.LARGER)
         self.browser.key("Enter")
-        wait_for(lambda: self.in_view("dialog.box"), what="the farewell in view, pinched")
+        self.ended()
+
+    def test_the_browser_zoom_magnifies_the_game_and_every_control_is_reached(self):
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=1280, height=800,
+                          deviceScaleFactor=1, mobile=False)
+        self.browser.reload()
+        self.wait_running()
+        self.wait_box("zahrajem")
+        self.browser.key("Enter")
+        self.main_window_client_top()
+        before = self.sizes()
+        # 200 %, to the page: half the viewport at twice the density.
+        self.browser.scale = 2
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=640, height=400,
+                          deviceScaleFactor=2, mobile=False)
+        self.zoomed(self.LARGER, before)
+        # Every control lies within what the page scrolls to, and the farthest, the window's
+        # own restore button in its caption's far corner, takes a real click there.
+        self.assertEqual(self.browser.evaluate(
+            "[...document.querySelectorAll('#screen [data-name], .form .bar-button')].filter("
+            "e => { const at = e.getBoundingClientRect(); return at.right + scrollX > "
+            "document.documentElement.scrollWidth || at.bottom + scrollY > "
+            "document.documentElement.scrollHeight; }).length"), 0)
+        self.browser.evaluate("scrollTo(document.documentElement.scrollWidth, 0)")
+        self.click_on(".form .bar-button.restore")
+        wait_for(lambda: self.browser.evaluate(
+            "!document.querySelector('.form.maximized')"), what="the window restored")
+        self.browser.evaluate("scrollTo(0, 0)")
+        self.assertEqual(self.farewell_in_view(), TEXT_HEIGHT, "the farewell is scaled")
         self.browser.key("Enter")
         self.ended()
 
@@ -898,7 +1013,7 @@ class OnAPhone(PageTest):
         text on the screen's middle line (the box is centred), its edges the last drawn either
         way along a row of it before the box's bare face: inside the OK, its caption's letters,
         its focus frame and its sides lie closer together than that."""
-        shot, scale = self.browser.screenshot(), self.scale
+        shot, scale = self.browser.screenshot(), self.box_pixels
         with tempfile.TemporaryDirectory() as scratch:
             path, band_top = self.middle_band(shot, scratch)
             text = next((box for token, box in ocr.words(path) if token == word), None)
