@@ -45,6 +45,13 @@ const Boxes = (() => {
     listeners.forEach((listener) => listener());
   };
 
+  // Where a button takes a finger's touches beyond what is drawn of it (the page's style).
+  const touchArea = () => {
+    const area = document.createElement("span");
+    area.className = "touch";
+    return area;
+  };
+
   // A caption bar: the title, and buttons that never take the focus from the game.
   const captionBar = (title, buttons) => {
     const bar = document.createElement("div");
@@ -64,6 +71,7 @@ const Boxes = (() => {
       button.addEventListener("mousedown", (event) => event.preventDefault());
       if (action)
         button.addEventListener("click", action);
+      button.appendChild(touchArea());
       bar.appendChild(button);
     }
     return { bar: bar, text: text };
@@ -102,6 +110,7 @@ const Boxes = (() => {
     ok.type = "button";
     ok.className = "ok";
     ok.textContent = "OK";
+    ok.appendChild(touchArea());
     row.appendChild(ok);
     box.append(caption.bar, body, row);
     return box;

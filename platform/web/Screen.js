@@ -118,6 +118,7 @@ mergeInto(LibraryManager.library, {
       const margin = 2 * Screen.BOX_MARGIN;
       const scale = Math.min(1, (view.width - margin) / width, (view.height - margin) / height);
       box.dataset.scale = String(scale);
+      box.style.setProperty("--box-scale", String(scale));
       if (scale === 1 && !view.offsetLeft && !view.offsetTop && view.scale === 1) {
         box.classList.remove("placed");
         box.style.left = box.style.top = "";

@@ -119,8 +119,9 @@ def style(box, regular, bold):
     left: round(calc((100dvw - {width}px) / 2), 1px);
     top: round(calc((100dvh - {height}px) / 2), 1px);
     right: auto; bottom: auto; margin: 0; width: max-content;
-    transform: scale(min(1, tan(atan2(100dvw - {margin}px, {width}px)),
-                         tan(atan2(100dvh - {margin}px, {height}px))));
+    --box-scale: min(1, tan(atan2(100dvw - {margin}px, {width}px)),
+                     tan(atan2(100dvh - {margin}px, {height}px)));
+    transform: scale(var(--box-scale));
   }}
 }}
 """

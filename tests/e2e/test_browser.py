@@ -202,7 +202,9 @@ class PageTest(unittest.TestCase):
             "([...document.querySelectorAll('dialog.box')].pop())")
         if not drawn:
             return self.scale
-        return self.browser.scale * self.browser.evaluate("visualViewport.scale") * drawn
+        # To the hundredth: a box's size on the screen is fractional, its offsetWidth whole.
+        return (self.browser.scale * self.browser.evaluate("visualViewport.scale")
+                * round(drawn, 2))
 
     # What is drawn.
 
@@ -876,6 +878,83 @@ class ZoomedPage(PageTest):
         self.assertEqual(self.farewell_in_view(), TEXT_HEIGHT, "the farewell is scaled")
         self.browser.key("Enter")
         self.ended()
+
+
+class TouchTargets(PageTest):
+    """On a phone, where the page is drawn small, the caption bars' buttons and a box's OK take
+    a finger's touches over a finger's breadth, as drawn as ever: a tap that lands by one, in
+    the corner of that breadth farthest from what is drawn, is that button's."""
+
+    # A finger's breadth, in CSS pixels, and how far inside its edge a tap lands.
+    FINGER = 24
+    INSIDE = 1
+    # The smallest phone sold: the page is drawn at a third of its size there, its boxes at
+    # three quarters.
+    PHONE = (320, 568)
+
+    def before_opening(self):
+        self.browser.phone(*self.PHONE)
+
+    def drawn(self, selector):
+        """Where what selector finds is drawn, in CSS pixels of the viewport."""
+        return self.browser.evaluate(
+            "(at => [at.left, at.top, at.right, at.bottom])(document.querySelector("
+            f"{json.dumps(selector)}).getBoundingClientRect())")
+
+    def tap_by(self, selector, where):
+        """A tap at the corner of the button's finger's breadth that where names, away from
+        its drawing."""
+        self.browser.settle()
+        left, top, right, bottom = self.drawn(selector)
+        reach = self.FINGER - self.INSIDE
+        x, y = where(left, top, right, bottom, reach)
+        self.assertFalse(left <= x <= right and top <= y <= bottom, "the tap is on the button")
+        self.browser.tap(x, y)
+        self.browser.settle()
+        apart_from_a_double_click()
+
+    # Where a box's buttons take a touch: across their middle; a window's, down from its bar's
+    # top, to the left of the close's right edge, or of the gap right of another.
+    @staticmethod
+    def below_the_middle(left, top, right, bottom, reach):
+        return (left + right) / 2, (top + bottom) / 2 + reach / 2
+
+    @staticmethod
+    def left_of_the_middle(left, top, right, bottom, reach):
+        return (left + right) / 2 - reach / 2, (top + bottom) / 2 + reach / 2 - 1
+
+    def window_corner(self, gap):
+        bar_top = self.drawn(".form .caption")[1]
+        return lambda left, top, right, bottom, reach: (right + gap - reach, bar_top + reach)
+
+    def maximized(self):
+        return self.browser.evaluate("!!document.querySelector('.form.maximized')")
+
+    def test_the_caption_buttons_and_the_ok_take_a_finger_s_touch(self):
+        self.wait_running()
+        self.wait_box("zahrajem")
+        self.tap_by("dialog.box .bar-button.close", self.left_of_the_middle)
+        wait_for(lambda: self.maximized() and not self.browser.evaluate(
+            "!!document.querySelector('dialog.box')"),
+            what="the greeting dismissed by its caption's close")
+        half_gap = self.game_scale
+        self.tap_by(".form .bar-button.restore", self.window_corner(half_gap))
+        wait_for(lambda: not self.maximized(), what="the window restored")
+        self.browser.key("Enter")
+        self.farewell_counts()
+        self.tap_by("dialog.box .ok", self.below_the_middle)
+        self.ended()
+        self.click_on("#again")
+        self.wait_box("zahrajem")
+        self.browser.key("Enter")
+        wait_for(self.maximized, what="the window")
+        # The close, at the bar's end, reaches no further across than the gap's middle: the
+        # touch lands below it.
+        bar_top = self.drawn(".form .caption")[1]
+        self.tap_by(".form .bar-button.close", lambda left, top, right, bottom, reach: (
+            (left + right) / 2, bar_top + reach))
+        wait_for(lambda: self.state() == "ended", what="the game ended by the window's close")
+        self.assertEqual(self.browser.evaluate("document.body.dataset.exitCode"), "0")
 
 
 class Sharing(PageTest):
