@@ -849,6 +849,21 @@ class ZoomedPage(PageTest):
         self.browser.key("Enter")
         self.ended()
 
+    def test_a_page_opened_at_a_zoom_is_fitted_to_it(self):
+        # 200 % from the start: the viewport as it is then, as at any size.
+        self.browser.scale = 2
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=640, height=400,
+                          deviceScaleFactor=2, mobile=False)
+        self.browser.reload()
+        self.wait_running()
+        self.wait_box("zahrajem")
+        self.browser.key("Enter")
+        self.main_window_client_top()
+        self.assertAlmostEqual(self.game_scale, min(640 / FORM_SIZE[0], 400 / FORM_SIZE[1]), 4)
+        self.assertEqual(self.browser.evaluate(
+            "[document.documentElement.scrollWidth, document.documentElement.scrollHeight]"),
+            [640, 400], "the page scrolls")
+
     def test_the_browser_zoom_magnifies_the_game_and_every_control_is_reached(self):
         self.browser.call("Emulation.setDeviceMetricsOverride", width=1280, height=800,
                           deviceScaleFactor=1, mobile=False)
