@@ -809,6 +809,20 @@ class ZoomedPage(PageTest):
                      "visualViewport.scale, innerWidth, devicePixelRatio]"))
         self.assertGreaterEqual(self.red_rows(), zoom * rows, "the label is not drawn larger")
 
+    def desktop(self, width, height, density=1):
+        """A desktop's viewport of width × height CSS pixels at density device pixels each."""
+        self.browser.scale = density
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                          deviceScaleFactor=density, mobile=False)
+
+    def reopened_to_the_window(self):
+        """The page opened again as it is now, and played on to its maximized window."""
+        self.browser.reload()
+        self.wait_running()
+        self.wait_box("zahrajem")
+        self.browser.key("Enter")
+        self.main_window_client_top()
+
     def sizes(self):
         self.browser.settle()
         return self.browser.evaluate(self.CAPTION_ON_SCREEN), self.red_rows()
@@ -826,11 +840,7 @@ class ZoomedPage(PageTest):
 
     def test_a_pinch_on_a_phone_magnifies_the_game_and_a_box_opens_in_view(self):
         self.browser.phone(*PHONE)
-        self.browser.reload()
-        self.wait_running()
-        self.wait_box("zahrajem")
-        self.browser.key("Enter")
-        self.main_window_client_top()
+        self.reopened_to_the_window()
         before = self.sizes()
         fitted = self.game_scale
         unpinched = self.browser.evaluate("visualViewport.scale")
@@ -842,7 +852,8 @@ class ZoomedPage(PageTest):
         self.browser.call("Input.synthesizePinchGesture", x=label[0], y=label[1],
                           scaleFactor=2, gestureSourceType="mouse")
         self.zoomed(self.LARGER, before)
-        self.assertAlmostEqual(self.game_scale, fitted, 4, "the page refitted its screen to the pinch")
+        self.assertAlmostEqual(self.game_scale, fitted, 4,
+                               "the page refitted its screen to the pinch")
         line = self.farewell_in_view()
         # Drawn larger than unpinched: the farewell has room to be.
         self.assertGreater(line, TEXT_HEIGHT * fitted * unpinched * self.LARGER)
@@ -851,32 +862,19 @@ class ZoomedPage(PageTest):
 
     def test_a_page_opened_at_a_zoom_is_fitted_to_it(self):
         # 200 % from the start: the viewport as it is then, as at any size.
-        self.browser.scale = 2
-        self.browser.call("Emulation.setDeviceMetricsOverride", width=640, height=400,
-                          deviceScaleFactor=2, mobile=False)
-        self.browser.reload()
-        self.wait_running()
-        self.wait_box("zahrajem")
-        self.browser.key("Enter")
-        self.main_window_client_top()
+        self.desktop(640, 400, 2)
+        self.reopened_to_the_window()
         self.assertAlmostEqual(self.game_scale, min(640 / FORM_SIZE[0], 400 / FORM_SIZE[1]), 4)
         self.assertEqual(self.browser.evaluate(
             "[document.documentElement.scrollWidth, document.documentElement.scrollHeight]"),
             [640, 400], "the page scrolls")
 
     def test_the_browser_zoom_magnifies_the_game_and_every_control_is_reached(self):
-        self.browser.call("Emulation.setDeviceMetricsOverride", width=1280, height=800,
-                          deviceScaleFactor=1, mobile=False)
-        self.browser.reload()
-        self.wait_running()
-        self.wait_box("zahrajem")
-        self.browser.key("Enter")
-        self.main_window_client_top()
+        self.desktop(1280, 800)
+        self.reopened_to_the_window()
         before = self.sizes()
         # 200 %, to the page: half the viewport at twice the density.
-        self.browser.scale = 2
-        self.browser.call("Emulation.setDeviceMetricsOverride", width=640, height=400,
-                          deviceScaleFactor=2, mobile=False)
+        self.desktop(640, 400, 2)
         self.zoomed(self.LARGER, before)
         # Every control lies within what the page scrolls to, and the farthest, the window's
         # own restore button in its caption's far corner, takes a real click there.
