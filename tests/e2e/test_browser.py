@@ -1622,7 +1622,7 @@ class Audited(PageTest):
                                                      what="the greeting given to readers")),
                 ("the window", lambda: (self.browser.key("Enter"), wait_for(
                     lambda: self.browser.evaluate("document.body.dataset.boxes") == "0"
-                    and self.rects_shown(".form"), what="the window"))),
+                    and self.shown(".form"), what="the window"))),
                 ("the farewell up", lambda: (self.browser.evaluate(
                     "document.querySelector('[data-name=Button1]').focus()"),
                     self.browser.key("Enter"), wait_for(lambda: self.browser.evaluate(
@@ -1633,11 +1633,13 @@ class Audited(PageTest):
             with self.subTest(state):
                 self.assertEqual(self.violations(), [])
 
-    def rects_shown(self, selector):
+    def shown(self, selector):
         return self.browser.evaluate(f"!!document.querySelector('{selector}:not([hidden])')")
 
 
 class AuditedOnAPhone(Audited):
+    """The same on a phone upright."""
+
     def before_opening(self):
         super().before_opening()
         self.browser.phone(*PHONE)
