@@ -36,6 +36,9 @@ web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xv
                    x11-utils xdotool orca dbus-daemon at-spi2-core python3 python3-websocket
                    python3-pil python3-fonttools python3-brotli imagemagick tesseract-ocr
                    tesseract-ocr-ces nodejs)
+# The tests' pinned npm packages (tests/package-lock.json), installed into the build folder by
+# npm: Debian's, unless Node.js came with its own, which Debian's package would conflict with.
+command -v npm >/dev/null 2>&1 || web_test_packages+=(npm)
 # The page's benchmark: Debian's nginx, serving the files compressed beforehand with gzip and with
 # brotli, over HTTP/1.1 and over HTTP/2 with a certificate of its own that openssl makes.
 web_bench_packages=(nginx libnginx-mod-http-brotli-static openssl)

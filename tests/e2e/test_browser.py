@@ -1580,6 +1580,278 @@ class FailingHandlers(OnTheFaultyPage, PageTest):
         self.ended()
 
 
+# In a contrast theme, and by the accessibility rules: the page's looks in forced colours, and
+# axe-core's WCAG 2.2 A and AA and best-practice rules, state by state.
+
+# axe-core's script, installed at the version the tests pin (tests/package-lock.json).
+AXE = os.environ["AXE"]
+AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"]
+# Along a side, the share of places where it must be drawn to count as an edge: a corner, a
+# caption's letter or a pixel the engine blends may take the rest.
+EDGE_DRAWN = 0.95
+
+
+def contrasts(pixel, colour):
+    """pixel stands out from colour, as a contrast theme's colours stand out from each other."""
+    return sum(abs(a - b) for a, b in zip(pixel, colour)) > 255
+
+
+def drawn_sides(shot, rect, face, sides=("top", "right", "bottom", "left"), corner=3):
+    """Which of the sides of rect (left, top, width, height in screenshot pixels) are drawn as
+    edges: those along which, nearly everywhere, one of the two outermost lines inside the rect
+    stands out from its face. Inside the rect, all is the control's own drawing."""
+    left, top, width, height = rect
+    right, bottom = left + width - 1, top + height - 1
+    along = {"top": [((x, top), (x, top + 1)) for x in range(left + corner, right - corner)],
+             "bottom": [((x, bottom), (x, bottom - 1))
+                        for x in range(left + corner, right - corner)],
+             "left": [((left, y), (left + 1, y)) for y in range(top + corner, bottom - corner)],
+             "right": [((right, y), (right - 1, y)) for y in range(top + corner, bottom - corner)]}
+    return [side for side in sides
+            if sum(any(contrasts(shot.getpixel(p), face) for p in place)
+                   for place in along[side]) >= EDGE_DRAWN * len(along[side])]
+
+
+def rect_of(element):
+    """The JavaScript for the bounds of element, an expression, as [x, y, w, h], on the pixels
+    the engine snaps its sides to."""
+    return (f"(box => [box.left, box.top, box.right, box.bottom].map(Math.round))("
+            f"{element}.getBoundingClientRect()).map((v, i, [l, t]) => i < 2 ? v : v - "
+            "(i === 2 ? l : t))")
+
+
+def force_colours(browser, scheme):
+    """From here on, the browser's pages in the contrast theme of colour scheme ("dark",
+    "light"): forced colours, drawn as the engine draws them."""
+    browser.call("Emulation.setEmulatedMedia", features=[
+        {"name": "forced-colors", "value": "active"},
+        {"name": "prefers-color-scheme", "value": scheme}])
+
+
+def theme_colour(browser, name):
+    """The theme's system colour name, as drawn over its Canvas where it lets that show."""
+    *colour, alpha = browser.evaluate(
+        "(probe => { document.body.append(probe); probe.style.color = "
+        f"{json.dumps(name)}; const [r, g, b, a = 1] = getComputedStyle(probe).color"
+        ".match(/[\\d.]+/g).map(Number); probe.remove(); return [r, g, b, a]; })("
+        "document.createElement('i'))")
+    canvas = (0, 0, 0) if name == "Canvas" else theme_colour(browser, "Canvas")
+    return tuple(round(alpha * c + (1 - alpha) * b) for c, b in zip(colour, canvas))
+
+
+class InAContrastTheme:
+    """Under forced colours, a contrast theme's, every control keeps its shape in the theme's
+    own colours, where the bevels, which are shadows, are not drawn: each box four edges and a
+    caption bar with its title readable, each push button left uncovered four edges, the group
+    three (its caption stands on the fourth), the window's frame and caption buttons, and a
+    checked radio item's mark unlike an unchecked one's."""
+
+    scheme = None
+
+    def before_opening(self):
+        force_colours(self.browser, self.scheme)
+
+    def colour(self, name):
+        return theme_colour(self.browser, name)
+
+    def rects(self, selector):
+        return self.browser.evaluate(
+            f"[...document.querySelectorAll({json.dumps(selector)})].filter(element => "
+            f"element.offsetParent).map(element => {rect_of('element')})")
+
+    def assert_buttons_framed(self, selector, shot):
+        face = self.colour("ButtonFace")
+        rects = self.rects(selector)
+        self.assertTrue(rects, f"no {selector} shown")
+        for rect in rects:
+            self.assertEqual(drawn_sides(shot, rect, face), ["top", "right", "bottom", "left"],
+                             f"{selector} at {rect}")
+
+    def assert_caption_bar(self, caption, shot):
+        """The caption bar selector finds stands out from the face around it, and its title
+        from the bar."""
+        canvas, bar = self.colour("Canvas"), self.colour("Highlight")
+        x, y, width, height = self.browser.evaluate(rect_of(f"document.querySelector("
+                                                            f"{json.dumps(caption)})"))
+        row = [shot.getpixel((i, y + height // 2)) for i in range(x, x + width)]
+        self.assertGreater(sum(contrasts(p, canvas) for p in row), 0.6 * width,
+                           f"{caption}: no bar drawn")
+        # Where the title's letters are: bar, and letters in the bar's text colour.
+        x, y, width, height = self.browser.evaluate(rect_of(
+            "(range => (range.selectNodeContents(document.querySelector("
+            f"{json.dumps(caption + ' .title')})), range))(document.createRange())"))
+        title = [shot.getpixel((i, j)) for i in range(x, x + width) for j in range(y, y + height)]
+        self.assertGreater(sum(not contrasts(p, bar) for p in title), 0.3 * len(title),
+                           f"{caption}: the title not on the bar")
+        self.assertGreater(sum(not contrasts(p, self.colour("HighlightText")) for p in title),
+                           10, f"{caption}: no title to read")
+
+    def assert_box_drawn(self, words):
+        box = "dialog.box"
+        wait_for(lambda: words in (self.browser.evaluate(
+            f"document.querySelector('{box} p')?.textContent") or ""), timeout=30,
+            what=f"a box saying '{words}'")
+        self.browser.settle()
+        shot = self.browser.screenshot()
+        rect = self.browser.evaluate(rect_of(f"document.querySelector('{box}')"))
+        self.assertEqual(drawn_sides(shot, rect, self.colour("Canvas")),
+                         ["top", "right", "bottom", "left"], f"the box saying '{words}'")
+        self.assert_caption_bar(f"{box} .caption", shot)
+        self.assert_buttons_framed(f"{box} .ok", shot)
+        self.assert_buttons_framed(f"{box} .bar-button", shot)
+
+    def test_every_control_keeps_its_shape_in_the_themes_colours(self):
+        self.wait_running()
+        self.assert_box_drawn("zahrajem")
+        self.browser.key("Enter")
+        top = self.main_window_client_top()
+        self.browser.settle()
+        shot = self.browser.screenshot()
+        canvas = self.colour("Canvas")
+        # The pile: each button that no control made later lies over.
+        names = list(BOUNDS)
+        client = self.browser.evaluate(rect_of("document.querySelector('.form.maximized "
+                                               ".client')"))
+
+        def overlap(a, b):
+            return (a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3]
+                    and b[1] < a[1] + a[3])
+        uncovered = [name for at, name in enumerate(names) if name.startswith("Button")
+                     and not any(overlap(BOUNDS[name], BOUNDS[later]) for later in names[at + 1:])]
+        self.assertGreater(len(uncovered), 10)
+        face = self.colour("ButtonFace")
+        for name in uncovered:
+            x, y, width, height = BOUNDS[name]
+            self.assertEqual(drawn_sides(shot, (client[0] + x, client[1] + y, width, height),
+                                         face), ["top", "right", "bottom", "left"], name)
+        # The group's frame, below its caption's line.
+        x, y, width, height = BOUNDS["RadioGroup1"]
+        self.assertEqual(drawn_sides(shot, (client[0] + x, client[1] + y + 6, width, height - 6),
+                                     canvas, ("right", "bottom", "left")),
+                         ["right", "bottom", "left"], "the radio group")
+        self.assert_caption_bar(".form.maximized .caption", shot)
+        self.assert_buttons_framed(".form.maximized .bar-button", shot)
+        # A radio item checked, beside one that is not.
+        marks = "[data-name=RadioGroup1] .item input"
+        first, second = self.rects(marks)[:2]
+        self.browser.click(second[0] + second[2] // 2, second[1] + second[3] // 2)
+        wait_for(lambda: self.browser.evaluate(f"document.querySelectorAll('{marks}')[1]"
+                                               ".checked"), what="the second item checked")
+        self.browser.settle()
+        shot = self.browser.screenshot()
+
+        def mark(rect):
+            return [shot.getpixel((rect[0] + i, rect[1] + j))
+                    for j in range(rect[3]) for i in range(rect[2])]
+        unchecked, checked = mark(first), mark(second)
+        self.assertGreater(sum(contrasts(p, canvas) for p in unchecked), 12,
+                           "no ring drawn around an unchecked item's mark")
+        self.assertGreater(sum(contrasts(p, q) for p, q in zip(unchecked, checked)), 6,
+                           "a checked item's mark drawn as an unchecked one's")
+        # The window restored: its frame.
+        self.browser.click(VIEWPORT[0] - 28, top // 2)
+        wait_for(lambda: self.rects(".form:not(.maximized)"), what="the window restored")
+        self.browser.settle()
+        shot = self.browser.screenshot()
+        self.assertEqual(drawn_sides(shot, self.rects(".form:not(.maximized)")[0], canvas),
+                         ["top", "right", "bottom", "left"], "the window's frame")
+        self.assert_buttons_framed(".form:not(.maximized) .bar-button", shot)
+        # Button1, under the pile, by the keys.
+        self.browser.evaluate("document.querySelector('[data-name=Button1]').focus()")
+        self.browser.key("Enter")
+        self.assert_box_drawn("proklikal")
+        self.browser.key("Enter")
+        self.ended()
+
+
+class InADarkContrastTheme(InAContrastTheme, PageTest):
+    scheme = "dark"
+
+
+class InALightContrastTheme(InAContrastTheme, PageTest):
+    scheme = "light"
+
+
+class ErrorBoxInContrastThemes(OnTheFaultyPage, PageTest):
+    """The error box's mark keeps its shape in either contrast theme: a disc of the theme's
+    text colour with the cross cut out of it."""
+
+    def test_the_error_mark_is_a_disc_with_its_cross(self):
+        self.wait_running()
+        wait_for(lambda: self.focused() == "Done", what="the focus on Done")
+        self.browser.click(*FailingHandlers.ON_BARE_FORM)
+        wait_for(lambda: self.rects_of_mark(), what="the error box")
+        for scheme in ("dark", "light"):
+            with self.subTest(scheme):
+                force_colours(self.browser, scheme)
+                self.browser.settle()
+                shot = self.browser.screenshot()
+                canvas = theme_colour(self.browser, "Canvas")
+                x, y, width, height = self.rects_of_mark()
+                mark = [shot.getpixel((i, j)) for i in range(x, x + width)
+                        for j in range(y, y + height)]
+                # A disc fills π/4 of its square, less its cross.
+                self.assertGreater(sum(contrasts(p, canvas) for p in mark), 0.5 * len(mark))
+                # The cross, of the face's colour, in the middle of the disc.
+                middle = [shot.getpixel((x + width // 2 + d, y + height // 2 + d))
+                          for d in range(-2, 3)]
+                self.assertTrue(any(not contrasts(p, canvas) for p in middle), "no cross")
+        self.browser.key("Enter")
+
+    def rects_of_mark(self):
+        return self.browser.evaluate("(mark => mark && " + rect_of("mark") +
+                                     ")(document.querySelector('dialog .error-mark'))")
+
+
+class Audited(PageTest):
+    """axe-core's WCAG 2.2 A and AA rules and its best practice find nothing in any state of
+    the page: the greeting up, the window, the farewell up, the end."""
+
+    def before_opening(self):
+        # axe-core is put into the page as a script of the test's, which the page's own policy
+        # would stop.
+        self.browser.call("Page.setBypassCSP", enabled=True)
+
+    def violations(self):
+        if not self.browser.evaluate("typeof axe === 'object'"):
+            with open(AXE, encoding="utf-8") as file:
+                self.browser.evaluate(file.read())
+        return json.loads(self.browser.evaluate(
+            f"axe.run(document, {{runOnly: {{type: 'tag', values: {json.dumps(AXE_TAGS)}}}}})"
+            ".then(found => JSON.stringify(found.violations.map(rule => [rule.id, "
+            "rule.nodes.map(node => node.target.join(' '))])))", await_promise=True))
+
+    def test_no_rule_is_broken_in_any_state(self):
+        self.wait_running()
+        readable_box = "!!document.querySelector('dialog.box[open]:not([aria-hidden])')"
+        for state, reach in (
+                ("the greeting up", lambda: wait_for(lambda: self.browser.evaluate(readable_box),
+                                                     what="the greeting given to readers")),
+                ("the window", lambda: (self.browser.key("Enter"), wait_for(
+                    lambda: self.browser.evaluate("document.body.dataset.boxes") == "0"
+                    and self.shown(".form"), what="the window"))),
+                ("the farewell up", lambda: (self.browser.evaluate(
+                    "document.querySelector('[data-name=Button1]').focus()"),
+                    self.browser.key("Enter"), wait_for(lambda: self.browser.evaluate(
+                        readable_box), timeout=30, what="the farewell given to readers"))),
+                ("the end", lambda: (self.browser.key("Enter"), self.ended()))):
+            reach()
+            self.browser.settle()
+            with self.subTest(state):
+                self.assertEqual(self.violations(), [])
+
+    def shown(self, selector):
+        return self.browser.evaluate(f"!!document.querySelector('{selector}:not([hidden])')")
+
+
+class AuditedOnAPhone(Audited):
+    """The same on a phone upright."""
+
+    def before_opening(self):
+        super().before_opening()
+        self.browser.phone(*PHONE)
+
+
 class InFirefox(PlayedInEveryEngine, PageTest):
     engine = Firefox
 
