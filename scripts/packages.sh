@@ -31,11 +31,12 @@ web_packages=(cmake ninja-build python3 emscripten imagemagick fonttools python3
 # Its tests: the page in Debian's Chromium, driven over its DevTools protocol, in Firefox over
 # WebDriver BiDi and in WebKitGTK's browser over WebDriver, the two on a private X server with
 # openbox, read by OCR in Czech, and heard by Orca on a session and accessibility bus of their
-# own, with keys typed on the X server; the carried fonts read; the rules' tests under Node.
+# own, with keys typed on the X server and controls pressed through their accessible actions; the
+# carried fonts read; the rules' tests under Node.
 web_test_packages=(chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb openbox
-                   x11-utils xdotool orca dbus-daemon at-spi2-core python3 python3-websocket
-                   python3-pil python3-fonttools python3-brotli imagemagick tesseract-ocr
-                   tesseract-ocr-ces nodejs)
+                   x11-utils xdotool orca dbus-daemon at-spi2-core python3 python3-pyatspi
+                   python3-websocket python3-pil python3-fonttools python3-brotli imagemagick
+                   tesseract-ocr tesseract-ocr-ces nodejs)
 # The tests' pinned npm packages (tests/package-lock.json), installed into the build folder by
 # npm: Debian's, unless Node.js came with its own, which Debian's package would conflict with.
 command -v npm >/dev/null 2>&1 || web_test_packages+=(npm)

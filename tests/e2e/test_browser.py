@@ -1760,6 +1760,135 @@ class InAContrastTheme:
         self.browser.evaluate("document.querySelector('[data-name=Button1]').focus()")
         self.browser.key("Enter")
         self.assert_box_drawn("proklikal")
+class OnTheMainWindow(PageTest):
+    """ClicksAndKeys' ways about the game's window, for the tests below, without its tests; and
+    what could change under a box: the window's state, the radio items, a decoy, the game."""
+
+    shown_box = ClicksAndKeys.shown_box
+    wait_shown_box = ClicksAndKeys.wait_shown_box
+    to_window = ClicksAndKeys.to_window
+    shown = ClicksAndKeys.shown
+    end_with_button1 = ClicksAndKeys.end_with_button1
+
+    UNDER = ("[!!document.querySelector('.form.maximized'), [...document.querySelectorAll("
+             "'[data-name=RadioGroup1] input')].findIndex(radio => radio.checked), "
+             "!document.querySelector('[data-name=Button2]').hidden, document.body.dataset.game]")
+    OK_FOCUSED = ("document.hasFocus() && "
+                  "document.activeElement === document.querySelector('dialog.box .ok')")
+
+    def setUp(self):
+        super().setUp()
+        self.wait_running()
+
+    def to_farewell(self):
+        """Past the greeting to the farewell, its OK focused; returns the client area's corner
+        in the page."""
+        corner = self.to_window()
+        self.browser.key("Enter")
+        self.wait_shown_box("proklikal")
+        wait_for(lambda: self.browser.evaluate(self.OK_FOCUSED), what="the farewell's OK focused")
+        return corner
+
+    def assert_shut_out(self, before, what):
+        """Nothing changed under the farewell, which is up with its OK focused."""
+        self.assertEqual(self.browser.evaluate(self.UNDER), before, f"{what} changed the page")
+        self.assertIn("kliknul 1x", self.shown_box() or "", f"the farewell went with {what}")
+        self.assertTrue(self.browser.evaluate(self.OK_FOCUSED), f"the OK lost the focus to {what}")
+
+
+class KeysThatClickNothing(OnTheMainWindow):
+    """A key that clicks nothing is seen to do nothing as it is typed, on each kind of push
+    button: no box, the same game, no decoy gone, the focus where it was. Read only at the end,
+    a key that did click would go unseen, the keys after it dismissing its farewell and playing
+    on in a new game."""
+
+    # A modifier with Enter or Space makes either a shortcut of the browser's or the system's;
+    # Escape is no button's.
+    KEYS = (("Enter", ("Shift",)), ("Enter", ("Ctrl",)), ("Enter", ("Alt",)),
+            ("Space", ("Ctrl",)), ("Space", ("Alt",)), ("Escape", ()))
+    # Button1 says the farewell as it is clicked, Button2 (a decoy) hides.
+    BUTTONS = ("Button1", "Button2")
+
+    def test_each_key_does_nothing_at_once_and_counts_nothing(self):
+        self.to_window()
+        self.browser.evaluate("window.firstGame = document.querySelector('.form.maximized')")
+        same = f"[...{self.UNDER}, document.body.dataset.boxes, window.firstGame.isConnected]"
+        before = self.browser.evaluate(same)
+        self.assertEqual(before[-2:], ["0", True])
+        for button in self.BUTTONS:
+            if button != "Button1":
+                self.browser.key("Tab")
+            for key, held in self.KEYS:
+                typed = f"{'+'.join((*held, key))} on {button}"
+                self.assertEqual(self.focused(), button, f"before {typed}")
+                self.browser.key(key, held)
+                self.browser.settle()
+                self.assertEqual(self.browser.evaluate(same), before, f"{typed} did something")
+                self.assertIsNone(self.shown_box(), f"{typed} brought a box")
+        self.assertEqual(self.end_with_button1(), 1, "a key counted a click")
+
+
+class PressesUnderABox(OnTheMainWindow):
+    """A pointer's press under the farewell reaches nothing under it: nothing there is pressed,
+    drawn pressed or clicked. A guard that drops clicks under a box would not stop the press, nor
+    draw the control as it is."""
+
+    # What the press is on, as the page finds it before the farewell (the pile's top over
+    # Button1 at the peel's point, in the client area); the bare window at its point.
+    PLACES = (("the window's restore button",
+               "document.querySelector('.form.maximized .caption .restore')"),
+              ("the pile's top", "document.elementFromPoint({}, {}).closest('.push')"),
+              ("a radio item", "document.querySelector('[data-name=RadioGroup1] "
+                               ".item:last-of-type')"),
+              ("the bare window", "document.querySelector('.form.maximized .client')"))
+    # What a press makes of the page: everything under it, out to the page, is active.
+    ACTIVE = ("[...document.querySelectorAll(':active')].filter(element => "
+              "element !== document.documentElement && element !== document.body && "
+              "!element.closest('dialog.box')).map(element => element.dataset.name || "
+              "element.className)")
+    # Around the bare window's point, in CSS pixels.
+    AROUND = 20
+
+    def test_nothing_under_the_box_is_pressed_drawn_pressed_or_clicked(self):
+        left, top = self.to_window()
+        peel = (left + STEADY_PEEL_POINT[0], top + STEADY_PEEL_POINT[1])
+        bare = (left + ON_BARE_WINDOW[0], top + ON_BARE_WINDOW[1])
+        self.browser.evaluate("window.places = [" + ", ".join(
+            element.format(*peel) for _, element in self.PLACES) + "]")
+        self.browser.key("Enter")
+        self.wait_shown_box("proklikal")
+        wait_for(lambda: self.browser.evaluate(self.OK_FOCUSED), what="the farewell's OK focused")
+        before = self.browser.evaluate(self.UNDER)
+        box = self.browser.evaluate("(box => [box.left, box.top, box.right, box.bottom])("
+                                    "document.querySelector('dialog.box').getBoundingClientRect())")
+        for index, (what, _) in enumerate(self.PLACES):
+            with self.subTest(what):
+                x, y, width, height = self.browser.evaluate(
+                    f"(box => [box.x, box.y, box.width, box.height])("
+                    f"places[{index}].getBoundingClientRect())")
+                if what == "the bare window":
+                    x, y, width, height = (bare[0] - self.AROUND, bare[1] - self.AROUND,
+                                           2 * self.AROUND, 2 * self.AROUND)
+                at = (x + width / 2, y + height / 2)
+                self.assertFalse(box[0] <= at[0] <= box[2] and box[1] <= at[1] <= box[3],
+                                 f"{what} lies under the box's own face")
+                clip = {"x": x, "y": y, "width": width, "height": height, "scale": 1}
+                self.browser.call("Input.dispatchMouseEvent", type="mouseMoved", x=at[0],
+                                  y=at[1])
+                self.browser.settle()
+                drawn = self.browser.screenshot(clip)
+                self.browser.call("Input.dispatchMouseEvent", type="mousePressed", x=at[0],
+                                  y=at[1], button="left", buttons=1, clickCount=1)
+                self.browser.settle()
+                pressed = self.browser.evaluate(self.ACTIVE)
+                drawn_pressed = ImageChops.difference(drawn, self.browser.screenshot(clip))
+                self.browser.call("Input.dispatchMouseEvent", type="mouseReleased", x=at[0],
+                                  y=at[1], button="left", buttons=0, clickCount=1)
+                self.browser.settle()
+                apart_from_a_double_click()
+                self.assertEqual(pressed, [], "pressed under the box")
+                self.assertIsNone(drawn_pressed.getbbox(), "drawn pressed under the box")
+                self.assert_shut_out(before, f"a press on {what}")
         self.browser.key("Enter")
         self.ended()
 
@@ -1850,6 +1979,70 @@ class AuditedOnAPhone(Audited):
     def before_opening(self):
         super().before_opening()
         self.browser.phone(*PHONE)
+class ClicksNoPointerMadeUnderABox(OnTheMainWindow):
+    """A click that no pointer made, under the farewell, acts on nothing there: a script's, as a
+    screen reader's press is (test_heard has that), which the rest's want of a pointer does not
+    stop."""
+
+    TARGETS = (("the window's restore button", ".form.maximized .caption .restore"),
+               ("a radio item", "[data-name=RadioGroup1] .item:last-of-type"),
+               ("a radio item's mark", "[data-name=RadioGroup1] .item:nth-of-type(3) input"),
+               ("a decoy", "[data-name=Button2]"),
+               ("the window's close button", ".form.maximized .caption .close"))
+
+    def test_a_scripted_click_under_the_box_acts_on_nothing(self):
+        self.to_farewell()
+        for what, selector in self.TARGETS:
+            with self.subTest(what):
+                before = self.browser.evaluate(self.UNDER)
+                self.browser.evaluate(f"document.querySelector({json.dumps(selector)}).click()")
+                self.browser.settle()
+                self.assert_shut_out(before, f"a scripted click on {what}")
+        self.browser.key("Enter")
+        self.ended()
+
+
+class PressesAcrossTheErrorBox(OnTheFaultyPage, PageTest):
+    """A press begun under the error box and released once Escape has dismissed it clicks
+    nothing, wherever it was: it began on no control, nor on the form."""
+
+    # Where: the bare form (whose click counts, and fails on every other), and the buttons.
+    PLACES = (("the bare form", FailingHandlers.ON_BARE_FORM), ("Konec", "[data-name=Done]"),
+              ("Divné", "[data-name=Strange]"))
+
+    def box(self):
+        return self.browser.evaluate("document.querySelector('dialog.box p')?.textContent ?? null")
+
+    def test_a_press_that_outlives_the_box_clicks_nothing(self):
+        self.wait_running()
+        wait_for(lambda: self.focused() == "Done", what="the focus on Done")
+        self.browser.key("Tab", ("Shift",))
+        self.assertEqual(self.focused(), "Strange")
+        for what, place in self.PLACES:
+            with self.subTest(what):
+                at = place if isinstance(place, tuple) else self.browser.evaluate(
+                    f"(box => [box.x + box.width / 2, box.y + box.height / 2])("
+                    f"document.querySelector({json.dumps(place)}).getBoundingClientRect())")
+                # The error box from Divné, which leaves the count as it is.
+                self.browser.key("Enter")
+                wait_for(lambda: self.box() == "Nastala neznámá chyba.", what="the error box")
+                self.browser.call("Input.dispatchMouseEvent", type="mouseMoved", x=at[0], y=at[1])
+                self.browser.call("Input.dispatchMouseEvent", type="mousePressed", x=at[0],
+                                  y=at[1], button="left", buttons=1, clickCount=1)
+                self.browser.key("Escape")
+                wait_for(lambda: self.box() is None, what="the error box to close")
+                self.browser.settle()
+                self.browser.call("Input.dispatchMouseEvent", type="mouseReleased", x=at[0],
+                                  y=at[1], button="left", buttons=0, clickCount=1)
+                self.browser.settle()
+                self.assertIsNone(self.box(), f"the press on {what} clicked")
+                self.assertEqual(self.focused(), "Strange")
+                apart_from_a_double_click()
+        self.browser.key("Tab")
+        self.browser.key("Enter")
+        self.assertIn("kliknul 0x", wait_for(self.box, what="the farewell"))
+        self.browser.key("Enter")
+        self.ended()
 
 
 class InFirefox(PlayedInEveryEngine, PageTest):

@@ -5,6 +5,7 @@ import re
 import time
 import unittest
 
+import accessible_action
 from engines import Firefox, WebKit
 from support import wait_for
 from test_browser import FAILED_MIDWAY, FAREWELL_AFTER_ONE, GREETING, OnTheFaultyPage, PageTest
@@ -98,6 +99,48 @@ class FailureHeard(OnTheFaultyPage, Heard):
         self.assertEqual(self.state(), "failed")
 
 
+class PressedUnderABox(Heard):
+    """A screen reader's press of a control under the farewell, through its accessible action,
+    acts on nothing there: a click that no pointer made, which the rest's want of a pointer does
+    not stop. (WebKit gives screen readers nothing under a box to press.)"""
+
+    # What a screen reader finds under the farewell, by role and name: the window's restore
+    # button, a radio item, and the first button named "Zavřít", the window's close.
+    CONTROLS = (("push button", "Obnovit"), ("radio button", "mám to!"),
+                ("push button", "Zavřít"))
+    UNDER = ("[!!document.querySelector('.form.maximized'), [...document.querySelectorAll("
+             "'[data-name=RadioGroup1] input')].findIndex(radio => radio.checked), "
+             "document.body.dataset.game]")
+    OK_FOCUSED = "document.activeElement === document.querySelector('dialog.box .ok')"
+
+    def test_a_press_under_the_box_acts_on_nothing(self):
+        self.wait_running()
+        # Once the greeting is the screen reader's, its OK focused.
+        wait_for(lambda: self.browser.evaluate(self.OK_FOCUSED), timeout=30,
+                 what="the greeting's OK focused")
+        self.press("Enter")
+        wait_for(lambda: self.browser.evaluate(
+            "!!document.querySelector('.form.maximized:not([hidden])') && "
+            "!document.querySelector('dialog.box')"), timeout=30, what="the window")
+        self.press("Enter")
+        wait_for(lambda: "kliknul 1x" in (self.browser.evaluate(
+            "document.querySelector('dialog.box p')?.textContent") or "")
+            and self.browser.evaluate(self.OK_FOCUSED), timeout=30, what="the farewell")
+        env = dict(self.browser.session.env, **self.reader.env)
+        for role, name in self.CONTROLS:
+            with self.subTest(f"{role} {name}"):
+                before = self.browser.evaluate(self.UNDER)
+                self.assertTrue(accessible_action.press(env, role, name),
+                                f"no {role} '{name}' found")
+                self.browser.settle()
+                self.assertEqual(self.browser.evaluate(self.UNDER), before,
+                                 f"the press of {role} '{name}' changed the page")
+                self.assertTrue(self.browser.evaluate(self.OK_FOCUSED), "the OK lost the focus")
+                self.assertEqual(self.browser.evaluate("document.body.dataset.boxes"), "1")
+        self.press("Enter")
+        wait_for(lambda: self.state() == "ended", timeout=30, what="the end")
+
+
 class HeardInFirefox(GameHeard, PageTest):
     engine = Firefox
     copies = True
@@ -113,6 +156,10 @@ class FailureHeardInFirefox(FailureHeard, PageTest):
 
 class FailureHeardInWebKit(FailureHeard, PageTest):
     engine = WebKit
+
+
+class PressedUnderABoxInFirefox(PressedUnderABox, PageTest):
+    engine = Firefox
 
 
 if __name__ == "__main__":
