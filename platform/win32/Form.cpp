@@ -301,15 +301,16 @@ void TForm::Native::SurfacePress()
     SurfacePressAt = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
 }
 
-// As the definition's own platform scales a form: the window font by the density, then every
-// control's edges, and a font of a control's own, by how much higher a line of the window font
-// turned out than designed.
+// As the definition's own platform scales a form: the window font from the definition's density
+// to the monitor's, then every control's edges, and a font of a control's own, by how much higher
+// a line of the window font turned out than designed. A font of a control's own that keeps the
+// window font's height keeps it as the window font was scaled.
 void TForm::Native::LayOut(int dpi)
 {
     Dpi = dpi;
     const int designedHeight = Properties.Font.Height != 0 ? Properties.Font.Height : -11;
-    WindowFont.Reset(
-        MadeFont(Properties.Font, MulDiv(designedHeight, dpi, Properties.PixelsPerInch)));
+    const int windowHeight = MulDiv(designedHeight, dpi, Properties.PixelsPerInch);
+    WindowFont.Reset(MadeFont(Properties.Font, windowHeight));
     const int measured = LineHeight(WindowFont.Get());
     const int designed = Properties.TextHeight;
     for (TControl *control : Controls) {
@@ -327,16 +328,17 @@ void TForm::Native::LayOut(int dpi)
             TFontDefinition named = own;
             if (!*named.Name)
                 named.Name = Properties.Font.Name;
-            const int height = own.Height != 0 ? MulDiv(own.Height, measured, designed)
-                                               : MulDiv(designedHeight, dpi, DesignedPixelsPerInch);
+            const int height =
+                own.Height != 0 ? MulDiv(own.Height, measured, designed) : windowHeight;
             native.OwnFont.Reset(MadeFont(named, height));
             font = native.OwnFont.Get();
         }
         SendMessageW(native.Window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         for (HWND item : native.Items)
             SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        // Below the caption, in a line of the group's own font where it has one.
         if (native.Kind == TControlClass::RadioGroup)
-            native.ArrangeItems(measured);
+            native.ArrangeItems(LineHeight(font));
         else if (native.Kind == TControlClass::Label)
             native.FitLabel();
     }
@@ -406,7 +408,8 @@ void TForm::Loaded()
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     const HWND window = m_native->Window;
     const int dpi = static_cast<int>(GetDpiForWindow(window));
-    const RECT bounds = Scaled(m_native->Properties.Bounds, dpi, DesignedPixelsPerInch);
+    const RECT bounds =
+        Scaled(m_native->Properties.Bounds, dpi, m_native->Properties.PixelsPerInch);
     SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                  bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
     m_native->Dpi = dpi;

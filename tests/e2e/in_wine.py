@@ -1,5 +1,11 @@
 """Runs a Windows program under Wine on an X server of its own with openbox, passing on its output
-and exit code: for test programs that drive Windows' own controls from inside."""
+and exit code: for test programs that drive Windows' own controls from inside.
+
+    in_wine.py [--dpi N] PROGRAM [ARGUMENT...]
+
+--dpi: the density Windows is told (the prefix is then the session's own), on a screen as many
+inches across as at 96 dpi."""
+import argparse
 import os
 import subprocess
 import sys
@@ -12,9 +18,16 @@ from winesession import WINE, WineSession
 RUN_LIMIT = 840
 
 if __name__ == "__main__":
-    with WineSession() as session:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dpi", type=int, default=96)
+    parser.add_argument("program", nargs=argparse.REMAINDER)
+    arguments = parser.parse_args()
+    width, height = (1280 * arguments.dpi // 96, 1024 * arguments.dpi // 96)
+    with WineSession(dpi=arguments.dpi, width=width, height=height) as session:
         try:
-            program = subprocess.run([WINE, *sys.argv[1:]], env=session.env, timeout=RUN_LIMIT)
+            program = subprocess.run([WINE, *arguments.program], env=session.env,
+                                     timeout=RUN_LIMIT)
         except subprocess.TimeoutExpired:
-            sys.exit(f"{os.path.basename(sys.argv[1])} still running after {RUN_LIMIT} s")
+            sys.exit(f"{os.path.basename(arguments.program[0])} still running after "
+                     f"{RUN_LIMIT} s")
     sys.exit(program.returncode)

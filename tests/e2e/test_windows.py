@@ -116,6 +116,25 @@ class Accessible:
 
 
 class GameSession(WineSession):
+    # The game's process, once started.
+    game = None
+
+    def wait_window(self, name, timeout=10.0):
+        """The id of the game's window titled name, once it is shown; fails at once when the game
+        has ended, or shows a window under a title none of its windows has: a window that is not
+        there yet would then never come."""
+        def shown():
+            if self.game.poll() is not None:
+                raise AssertionError(f"the game ended (exit code {self.game.returncode}) before "
+                                     f"its window '{name}' came")
+            windows = self.shown_by(self.game)
+            strays = sorted(title for title in windows.values() if title not in GAME_TITLES)
+            if strays:
+                raise AssertionError(f"the game shows {strays} where its window '{name}' was "
+                                     f"awaited; its windows are titled {list(GAME_TITLES)}")
+            return [window for window, title in windows.items() if title == name]
+        return wait_for(shown, timeout, f"window '{name}'")[0]
+
     def windows_view(self, title, command=()):
         return super().windows_view(PROBE, title, command)
 
@@ -153,7 +172,7 @@ class GameSession(WineSession):
 class Game:
     def __init__(self, session):
         self.session = session
-        self.process = session.start(WINE, GAME)
+        self.process = session.game = session.start(WINE, GAME)
 
     def wait_exit(self):
         """The game's exit code, once it has ended with its last window; fails, naming what is

@@ -41,6 +41,15 @@ class WineSession(XSession):
                             "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env,
                            capture_output=True, check=True)
 
+    def shown_by(self, process):
+        """The titles of the mapped windows of the process (a Popen of WINE: Wine runs a Windows
+        program in that very process), by window id; untitled ones left out, as Windows' own
+        popups are."""
+        found = self.x("xdotool", "search", "--onlyvisible", "--pid", str(process.pid)).split()
+        titles = {int(window): self.x("xdotool", "getwindowname", window).rstrip("\n")
+                  for window in found}
+        return {window: title for window, title in titles.items() if title}
+
     def end_wine(self):
         subprocess.run([WINESERVER, "-k"], env=self.env, stderr=subprocess.DEVNULL)
 

@@ -8,6 +8,7 @@
 #include "Message.h"
 #include "Native.h"
 #include "Pile.h"
+#include "RadioItems.h"
 #include "Tally.h"
 #include "Unit1.h"
 #include "Utf16.h"
@@ -1005,36 +1006,183 @@ void Manifest()
     }
 }
 
-// Moved to a monitor of 144 dpi, as Windows tells it: the window font follows the density, and the
-// controls how much higher its line turned out; the window takes the bounds Windows suggests.
+// The items where the one rule all ports share puts them: below the caption, in a line of the
+// group's font, however large the group turned out.
+void CheckRadioItems(const TRadioGroup &radioGroup, size_t count, const std::string &when)
+{
+    const TControl::Native &group = radioGroup.Peer();
+    RECT inside;
+    GetClientRect(group.Window, &inside);
+    const int line =
+        LineHeight(reinterpret_cast<HFONT>(SendMessageW(group.Window, WM_GETFONT, 0, 0)));
+    const std::vector<TBounds> places =
+        RadioItemBounds(inside.right, inside.bottom, static_cast<int>(group.Items.size()), line);
+    Check(places.size() == count, when + ": " + std::to_string(places.size()) + " items");
+    for (size_t i = 0; i < places.size(); ++i) {
+        const TBounds &place = places[i];
+        const RECT at = ClientBounds(group.Items[i]);
+        Check(SameBounds(at, place.Left, place.Top, place.Width, place.Height),
+              when + ": item " + std::to_string(i) + " at " + Describe(at) + ", not " +
+                  std::to_string(place.Left) + "," + std::to_string(place.Top) + " " +
+                  std::to_string(place.Width) + "x" + std::to_string(place.Height) +
+                  " (a line of " + std::to_string(line) + ")");
+    }
+}
+
+// As the window came, at the density the system has, and moved to monitors of other densities,
+// as Windows tells it: the window font follows the density, and the controls how much higher its
+// line turned out; the window takes the bounds Windows suggests.
 void DensityChange()
 {
+    struct Move
+    {
+        const char *name;
+        // 0: none, the system's density.
+        int dpi;
+        RECT suggested;
+    };
+    const Move moves[] = {
+        {"as the window came", 0, {}},
+        {"moved to 144 dpi", 144, {100, 50, 100 + 1392, 50 + 720}},
+        {"moved to 120 dpi", 120, {100, 50, 100 + 1160, 50 + 600}},
+        {"moved back to 96 dpi", 96, {215, 83, 215 + 928, 83 + 480}},
+    };
     g_case = "density change";
-    PlayGame([] {
+    PlayGame([&moves] {
         SendMessageW(FormWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
         Settle();
-        RECT suggested = {100, 50, 100 + 1392, 50 + 720};
-        SendMessageW(FormWindow(), WM_DPICHANGED, MAKEWPARAM(144, 144),
-                     reinterpret_cast<LPARAM>(&suggested));
-        Settle();
+        for (const Move &move : moves) {
+            const std::string when = move.name;
+            int dpi = move.dpi;
+            if (dpi == 0) {
+                dpi = static_cast<int>(GetDpiForWindow(FormWindow()));
+            } else {
+                RECT suggested = move.suggested;
+                SendMessageW(FormWindow(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                             reinterpret_cast<LPARAM>(&suggested));
+                Settle();
+                RECT bounds;
+                GetWindowRect(FormWindow(), &bounds);
+                Check(EqualRect(&bounds, &move.suggested),
+                      when + ": the window at " + Describe(bounds));
+            }
+            const auto font = reinterpret_cast<HFONT>(SendMessageW(ButtonNo(1), WM_GETFONT, 0, 0));
+            LOGFONTW logical = {};
+            GetObjectW(font, sizeof logical, &logical);
+            Check(logical.lfHeight == MulDiv(-11, dpi, 96),
+                  when + ": the font's height " + std::to_string(logical.lfHeight));
+            const int line = LineHeight(font);
+            Check((line > 13) == (dpi > 96), when + ": a line of " + std::to_string(line));
+            struct Designed
+            {
+                const char *name;
+                HWND window;
+                int left, top, width, height;
+            };
+            const Designed controls[] = {
+                {"Button69", ButtonNo(69), 560, 344, 129, 57},
+                {"the group", WindowOf(Form1->RadioGroup1), 744, 56, 121, 369},
+            };
+            for (const Designed &control : controls) {
+                const int left = MulDiv(control.left, line, 13);
+                const int top = MulDiv(control.top, line, 13);
+                const RECT at = ClientBounds(control.window);
+                Check(SameBounds(at, left, top,
+                                 MulDiv(control.left + control.width, line, 13) - left,
+                                 MulDiv(control.top + control.height, line, 13) - top),
+                      when + ": " + control.name + " at " + Describe(at));
+            }
+            const HWND label = WindowOf(Form1->Label1);
+            GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)),
+                       sizeof logical, &logical);
+            Check(logical.lfHeight == MulDiv(-96, line, 13),
+                  when + ": the label's font scaled too");
+            CheckRadioItems(*Form1->RadioGroup1, 12, when);
+        }
+    });
+}
+
+// A form its designer saved at twice the density the layer is designed at: its bounds and its
+// font are at that density, and scaled from it to the monitor's; a font of a control's own that
+// keeps the form's height keeps it as scaled. A group in a larger font of its own puts its items
+// below its own caption's line.
+class Dense : public TForm
+{
+public:
+    TLabel *Italic = nullptr;
+    TButton *Plain = nullptr;
+    TRadioGroup *Large = nullptr;
+    void FormClick() {}
+
+    static TFormDefinition<Dense> Definition()
+    {
+        TControlProperties italic;
+        italic.Class = TControlClass::Label;
+        italic.Name = "Italic";
+        italic.Bounds = {20, 20, 200, 40};
+        italic.Caption = "Kurzíva";
+        italic.Font = {"", 0, true};
+        TControlProperties plain;
+        plain.Class = TControlClass::Button;
+        plain.Name = "Plain";
+        plain.Bounds = {20, 100, 200, 60};
+        plain.Caption = "Obyčejné";
+        plain.TabOrder = 0;
+        static const char *const items[] = {"jedna", "dvě", "tři"};
+        TControlProperties large;
+        large.Class = TControlClass::RadioGroup;
+        large.Name = "Large";
+        large.Bounds = {300, 20, 400, 400};
+        large.Caption = "Velké";
+        large.Font = {"", -40};
+        large.Items = items;
+        large.TabOrder = 1;
+        static const TControlDefinition<Dense> controls[] = {
+            {italic, BindControl<Dense, &Dense::Italic>, nullptr},
+            {plain, BindControl<Dense, &Dense::Plain>, nullptr},
+            {large, BindControl<Dense, &Dense::Large>, nullptr},
+        };
+        return {{"Dense", "Dense", {200, 160, 800, 600}, {"MS Sans Serif", -22}, 192, 26},
+                nullptr,
+                &Dense::FormClick,
+                controls};
+    }
+};
+
+// Found where the form is made, by the form's type.
+const TFormDefinition<Dense> &DefinitionOf(const Dense *)
+{
+    static const TFormDefinition<Dense> definition = Dense::Definition();
+    return definition;
+}
+
+Dense *g_dense = nullptr;
+
+void DefinedAtAnotherDensity()
+{
+    g_case = "defined at 192 dpi";
+    Play(g_dense, [] {
+        const HWND form = g_dense->Peer().Window;
+        const int dpi = static_cast<int>(GetDpiForWindow(form));
         RECT bounds;
-        GetWindowRect(FormWindow(), &bounds);
-        Check(EqualRect(&bounds, &suggested), "the window at " + Describe(bounds));
-        const auto font = reinterpret_cast<HFONT>(SendMessageW(ButtonNo(1), WM_GETFONT, 0, 0));
-        LOGFONTW logical = {};
-        GetObjectW(font, sizeof logical, &logical);
-        Check(logical.lfHeight == -17, "the font's height " + std::to_string(logical.lfHeight));
-        const int line = LineHeight(font);
-        Check(line > 13, "a line of " + std::to_string(line));
-        const int left = MulDiv(560, line, 13);
-        const int top = MulDiv(344, line, 13);
-        Check(SameBounds(ClientBounds(ButtonNo(69)), left, top, MulDiv(560 + 129, line, 13) - left,
-                         MulDiv(344 + 57, line, 13) - top),
-              "Button69 at " + Describe(ClientBounds(ButtonNo(69))));
-        const HWND label = WindowOf(Form1->Label1);
-        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), sizeof logical,
-                   &logical);
-        Check(logical.lfHeight == MulDiv(-96, line, 13), "the label's font scaled too");
+        GetWindowRect(form, &bounds);
+        const int left = MulDiv(200, dpi, 192);
+        const int top = MulDiv(160, dpi, 192);
+        Check(SameBounds(bounds, left, top, MulDiv(800, dpi, 192), MulDiv(600, dpi, 192)),
+              "the window at " + Describe(bounds) + " at " + std::to_string(dpi) + " dpi");
+        const struct
+        {
+            const char *what;
+            HWND window;
+        } fonts[] = {{"the button's", WindowOf(g_dense->Plain)},
+                     {"the italic label's", WindowOf(g_dense->Italic)}};
+        for (const auto &font : fonts) {
+            const LOGFONTW logical = FontOf(font.window);
+            Check(logical.lfHeight == MulDiv(-22, dpi, 192),
+                  std::string(font.what) + " font's height " + std::to_string(logical.lfHeight));
+        }
+        Check(FontOf(WindowOf(g_dense->Italic)).lfItalic, "the label's font is italic");
+        CheckRadioItems(*g_dense->Large, 3, "a group in a font of its own");
     });
 }
 
@@ -1145,6 +1293,7 @@ int main()
         {"stacking", Stacking},
         {"boxes", Boxes},
         {"density change", DensityChange},
+        {"defined at another density", DefinedAtAnotherDensity},
         {"dismissals", EveryWayDismisses},
         {"keys at start", KeysAtStartEndTheGame},
         {"keys that do nothing", KeysThatDoNothing},
@@ -1157,9 +1306,11 @@ int main()
         {"peeling", PeelingThePileAtOnePoint},
         {"exceptions", ExceptionsAreShownAndTheGameGoesOn},
     };
+    // ONLY: the groups to run, by name, separated by commas.
     const char *only = std::getenv("ONLY");
     for (const auto &[name, group] : groups) {
-        if (!only || std::string(only) == name)
+        if (!only || ("," + std::string(only) + ",").find("," + std::string(name) + ",") !=
+                         std::string::npos)
             group();
     }
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
