@@ -8,10 +8,14 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
 
 char *toString(const String &text)
 {
@@ -23,6 +27,72 @@ namespace Support {
 namespace {
 // How often what waits on a box looks at it.
 constexpr int PollMs = 5;
+
+// How long a game may run on once its main window has closed, or has been hidden while the game
+// runs: it ends as the window goes. One that runs on fails the whole program at once, as every
+// game after it would wait as long again, and the suite would be stopped as hung before it said
+// why.
+constexpr int ExitLimitMs = 5000;
+constexpr int ExitPollMs = 50;
+
+// When the main form's window went: closed, or hidden by the program (the system's own hiding of
+// it, as it minimizes it, is not its going). Tests close it before the game's loop runs as well
+// as while it runs, and a game whose loop outlives a window gone beforehand shows the window
+// again as the loop starts: only the going itself tells it. Every close and every hide passes
+// through the application.
+class Goings : public QObject
+{
+public:
+    using QObject::QObject;
+
+    // Since when the window has been gone; invalid if it has not gone.
+    QElapsedTimer GoneSince(const QWidget *window) const
+    {
+        return window && window == m_window ? m_gone : QElapsedTimer();
+    }
+    void Forget() { m_window = nullptr; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool going = event->type() == QEvent::Close ||
+                           (event->type() == QEvent::Hide && !event->spontaneous());
+        const TForm *form = Application->MainForm();
+        if (going && form && watched == Widget(form) && m_window != watched) {
+            m_window = Widget(form);
+            m_gone.start();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QElapsedTimer m_gone;
+};
+
+QPointer<Goings> g_goings;
+
+// On every application object a test makes, the layer's own included.
+void WatchGoings()
+{
+    g_goings = new Goings(qApp);
+    qApp->installEventFilter(g_goings);
+}
+Q_COREAPP_STARTUP_FUNCTION(WatchGoings)
+
+[[noreturn]] void OutlivedItsWindow(const QWidget *window, qint64 elapsedMs)
+{
+    const char *fate = !window ? "gone" : window->isVisible() ? "shown again" : "hidden";
+    QTest::qFail(qPrintable(QStringLiteral("the game's message loop outlived its main window by "
+                                           "%1 s (the window %2); the cases after it are not run")
+                                .arg(double(elapsedMs) / 1000, 0, 'f', 1)
+                                .arg(QLatin1String(fate))),
+                 __FILE__, __LINE__);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Whatever the program would do on its way out could wait on the loop that never ends.
+    std::_Exit(EXIT_FAILURE);
+}
 } // namespace
 
 void InitializeApplication()
@@ -99,16 +169,38 @@ QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act)
 
 int RunGame()
 {
-    // Owned by the application, which Run may end.
+    const TForm *form = Application->MainForm();
+    const QPointer<QWidget> window = form ? Widget(form) : nullptr;
+    // Both watches run only inside Run, while this frame lives.
+    QElapsedTimer deleted;
+    const auto goneSince = [&] {
+        if (!window && !deleted.isValid())
+            deleted.start();
+        return window ? g_goings ? g_goings->GoneSince(window) : QElapsedTimer() : deleted;
+    };
+    // Both owned by the application, which Run may end.
+    QPointer<QTimer> exitWatch = new QTimer(qApp);
+    QObject::connect(exitWatch, &QTimer::timeout, [&] {
+        const QElapsedTimer gone = goneSince();
+        if (gone.isValid() && gone.hasExpired(ExitLimitMs))
+            OutlivedItsWindow(window, gone.elapsed());
+    });
+    exitWatch->start(ExitPollMs);
     QPointer<QTimer> watchdog = new QTimer(qApp);
     watchdog->setSingleShot(true);
-    QObject::connect(watchdog, &QTimer::timeout, [] {
+    QObject::connect(watchdog, &QTimer::timeout, [&] {
+        const QElapsedTimer gone = goneSince();
+        if (gone.isValid())
+            OutlivedItsWindow(window, gone.elapsed());
         QTest::qFail("the game had not ended", __FILE__, __LINE__);
         QCoreApplication::exit(1);
     });
     watchdog->start(WaitLimitMs);
     const int exitCode = Application->Run();
+    delete exitWatch;
     delete watchdog;
+    if (g_goings)
+        g_goings->Forget();
     return exitCode;
 }
 

@@ -42,7 +42,8 @@ constexpr int WaitLimitMs = 5000;
 QPointer<QTimer> OnNextModal(std::function<void(QWidget *)> act);
 
 // The application's Run, failing the test and ending every event loop if the game has not ended
-// within WaitLimitMs.
+// within WaitLimitMs. A game that outlives its main window, closed before the run or while it
+// runs, or hidden while it runs, fails the whole program within seconds of the window's going.
 int RunGame();
 
 enum class Dismissal

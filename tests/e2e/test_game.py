@@ -21,6 +21,10 @@ GREETING = "Ahoj, zahrajem si takovou bezva hru, co tomu říkáš? Já si zatí
 FAREWELL = "Právě jste se proklikal na konec. Přitom jste kliknul {}x :D. NAVIDĚNOU!!!"
 # Button1, the bottom of the pile: the first button of that name on the accessibility bus.
 BUTTON1 = "Zavřít"
+# The titles of the game's windows: its boxes' and its main window's.
+GAME_TITLES = ("Project1", "Form1")
+# How long the game may outlive its windows: it ends as its main window goes.
+EXIT_LIMIT = 5
 
 
 def accessible_application(pid):
@@ -112,7 +116,15 @@ class Game:
         return sum(1 for r, n, s in self.texts() if r == "push button" and s)
 
     def wait_exit(self, timeout=10):
-        self.process.wait(timeout=timeout)
+        """The game's exit code and output, once it has ended with its last window; fails if it
+        outlives that by EXIT_LIMIT seconds, sooner than a wait for the process alone would."""
+        wait_for(lambda: not any(self.session.visible_windows(title) for title in GAME_TITLES),
+                 timeout, "the game's windows to go")
+        try:
+            self.process.wait(timeout=EXIT_LIMIT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{os.path.basename(GAME)} (process {self.pid}) outlived its "
+                                 f"windows by {EXIT_LIMIT} s") from None
         out, err = self.process.communicate()
         return self.process.returncode, out, err
 
