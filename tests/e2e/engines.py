@@ -207,6 +207,11 @@ class WebKit(_Engine):
             options = {"binary": self.BROWSER, "args": ["--automation", "--full-screen"]}
             self.id = self._request("POST", "/session", {"capabilities": {"alwaysMatch": {
                 "webkitgtk:browserOptions": options}}})["sessionId"]
+            # Without a window manager's help the window takes the keys once it has been
+            # clicked: here, on the blank page it starts with, and not on a page once opened,
+            # whose script may by then have focused a control that the click would take the
+            # focus from (on a busy machine, before a screen reader has heard of the focus).
+            self.click(1, 1)
         except BaseException:
             self.close()
             raise
@@ -237,9 +242,6 @@ class WebKit(_Engine):
 
     def open(self, url):
         self._session("POST", "/url", {"url": url})
-        # Without a window manager's help the window takes the keys once it has been clicked;
-        # a click where the page draws nothing yet does nothing else.
-        self.click(1, 1)
 
     def evaluate(self, expression, await_promise=False):
         if await_promise:
