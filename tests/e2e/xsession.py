@@ -17,7 +17,9 @@ WINDOW_MANAGERS = {
     "xfwm4": (["xfwm4", "--replace", "--compositor=off"], {}),
     "kwin": (["kwin_x11", "--replace"], {"KWIN_COMPOSE": "N"}),
     "marco": (["marco", "--replace", "--no-composite"], {}),
-    "muffin": (["muffin", "--replace"], {}),
+    # Muffin 6 (Debian 13) starts only where the session's type is told, as a login manager tells
+    # it; Debian 12's ignores it.
+    "muffin": (["muffin", "--replace"], {"XDG_SESSION_TYPE": "x11"}),
     # These two never answer a frame request before mapping; they publish the frame afterwards.
     "fluxbox": (["fluxbox", "-rc", "{scratch}/fluxbox-init"], {}),
     "icewm": (["icewm"], {}),
