@@ -25,7 +25,10 @@ WINDOW_MANAGERS = {
     "icewm": (["icewm"], {}),
     "pekwm": (["pekwm"], {}),
     "fvwm": (["fvwm2"], {}),
-    "fvwm3": (["fvwm3"], {}),
+    # Debian 13's fvwm3 (1.1) publishes no work area, while the panel its default configuration
+    # starts keeps a strip of the screen free of maximized windows, which no program can then
+    # tell: it starts here, on both releases, on a configuration of its own with no panel.
+    "fvwm3": (["fvwm3", "-f", "{scratch}/fvwm3-config"], {}),
     "wmaker": (["wmaker"], {}),
     "blackbox": (["blackbox"], {}),
 }
@@ -80,6 +83,8 @@ class XSession:
                                "session.configVersion: 13\n")
                 with open(f"{self.scratch}/fluxbox-overlay", "w") as overlay:
                     overlay.write("background: none\n")
+            if window_manager == "fvwm3":
+                open(f"{self.scratch}/fvwm3-config", "w").close()
             command = [part.format(scratch=self.scratch) for part in command]
             self.wm = subprocess.Popen(command, env=dict(self.env, **extra),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
