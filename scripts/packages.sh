@@ -43,3 +43,7 @@ command -v npm >/dev/null 2>&1 || web_test_packages+=(npm)
 # The page's benchmark: Debian's nginx, serving the files compressed beforehand with gzip and with
 # brotli, over HTTP/1.1 and over HTTP/2 with a certificate of its own that openssl makes.
 web_bench_packages=(nginx libnginx-mod-http-brotli-static openssl)
+# The benchmarks' timer of peak memory (GNU time).
+bench_packages=(time)
+# The Debian 13 system the checks run in too (scripts/debian13), made with Debian's own tool.
+debian13_packages=(debootstrap)

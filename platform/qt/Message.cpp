@@ -165,7 +165,9 @@ void Show(const QString &text, Kind kind)
     layout->addLayout(content);
 
     // Centred with the frame the window manager will draw around it, known before it is shown
-    // where the manager tells it then, else as soon as it does.
+    // where the manager tells it then, and again in the frame it draws once it has, where that is
+    // another (Debian 13's fluxbox tells the frame of a window that can be resized, with a handle
+    // at the bottom, and draws the box's without).
     box.adjustSize();
     box.create();
     // A screen that changes while the box is up (a phone turned over) keeps it centred.
@@ -179,8 +181,10 @@ void Show(const QString &text, Kind kind)
     };
     const std::optional<QMargins> frame = WindowFrame::ExpectedFrame(box.windowHandle());
     centre(frame.value_or(QMargins()));
-    if (!frame)
-        WindowFrame::FrameKnown(box.windowHandle(), &box, centre);
+    WindowFrame::FrameKnown(box.windowHandle(), &box, [&centre, &placedIn](QMargins drawn) {
+        if (drawn != placedIn)
+            centre(drawn);
+    });
     if (screen) {
         QObject::connect(screen, &QScreen::availableGeometryChanged, &box,
                          [&centre, &placedIn] { centre(placedIn); });

@@ -252,11 +252,18 @@ mergeInto(LibraryManager.library, {
 
   // The game's title, as a desktop shows a program's: the name it was started under, up to its
   // first dot, capitalised.
-  page_title__deps: ["$Page"],
+  // Copied out by hand: the runtime's own helper for it has another name in each Emscripten
+  // release (Debian 12's allocateUTF8, Debian 13's stringToNewUTF8).
+  page_title__deps: ["$Page", "malloc"],
   page_title: function () {
     const name = String(thisProgram).split("/").pop().split(".")[0];
     const letters = Array.from(name);
-    return allocateUTF8(letters.slice(0, 1).join("") + letters.slice(1).join("").toLowerCase());
+    const title = new TextEncoder().encode(
+      letters.slice(0, 1).join("") + letters.slice(1).join("").toLowerCase());
+    const copy = _malloc(title.length + 1);
+    HEAPU8.set(title, copy);
+    HEAPU8[copy + title.length] = 0;
+    return copy;
   },
 
   // A modal box with the game's title, the text, an error mark where it reports one, and an OK

@@ -18,8 +18,12 @@ from support import group_alive, wait_for
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Orca's line for what it says; its timestamp, on the same clock as time.strftime's.
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'", re.M)
-# Orca's line for where it moves its place, the object's role and name.
-LOCUS = re.compile(r"ORCA: Changing locusOfFocus from .*? to \[(.*?) \| (.*?)\]\. Notify")
+# Orca's line for where it moves its place, the object's role and name: Orca 43's (Debian 12's),
+# then Orca 48's.
+LOCUS = re.compile(r"ORCA: Changing locusOfFocus from .*? to \[(.*?) \| (.*?)\]\. Notify"
+                   r"|FOCUS MANAGER: Changing locus of focus from .*? to \[(.*?): '(.*?)'\]\. Notify")
+# The roles' words there that Debian 13's accessibility bus changed, in Debian 12's.
+ROLE_WORDS = {"button": "push button"}
 
 
 def _children(pid):
@@ -81,7 +85,9 @@ class ScreenReader:
             stdin=subprocess.DEVNULL, pass_fds=[log],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(log)
-        wait_for(lambda: any("ORCA: Startup complete" in line for line in self.log_lines),
+        # Its line as it enters its event loop, started: Orca 43's (Debian 12's), then Orca 48's.
+        started = ("ORCA: Startup complete", "ORCA: Starting Atspi main event loop")
+        wait_for(lambda: any(mark in line for line in self.log_lines for mark in started),
                  timeout=60, what="Orca to start", seen=lambda: self.log_lines[-5:])
 
     def _read_log(self):
@@ -115,7 +121,10 @@ class ScreenReader:
     def locus(self):
         """Where Orca's place is, as (role, name), or None before it has one."""
         places = LOCUS.findall(self.log())
-        return places[-1] if places else None
+        if not places:
+            return None
+        role, name = places[-1][:2] if places[-1][0] else places[-1][2:]
+        return ROLE_WORDS.get(role, role), name
 
     def wait_spoken(self, pattern, since, timeout=60, what=None):
         """Waits until Orca says a line that pattern matches (from the time since on), and

@@ -1,6 +1,7 @@
 """What every test session uses, whatever it drives: a home of its own, bounded waits, and the
 pace of separate clicks."""
 import os
+import shutil
 import time
 
 # Qt's double-click interval, which every platform the game runs on keeps at its default: two
@@ -8,10 +9,18 @@ import time
 # single clicks.
 DOUBLE_CLICK_INTERVAL = 0.4
 APART_FROM_A_DOUBLE_CLICK = DOUBLE_CLICK_INTERVAL + 0.2
+
+
+def _installed(*names):
+    """The first of names that is installed: the same program under each release's name."""
+    return next((name for name in names if shutil.which(name)), names[0])
+
+
 # ImageMagick's screenshot and converter by the names of their own programs: Debian makes "import"
 # and "convert" alternatives, which another ImageMagick installed beside it would take over.
-IMPORT = "import-im6.q16"
-CONVERT = "convert-im6.q16"
+# Debian 12 has ImageMagick 6; Debian 13 has 7, whose converter is "magick".
+IMPORT = _installed("import-im6.q16", "import-im7.q16")
+CONVERT = _installed("convert-im6.q16", "magick-im7.q16")
 # Wine's server likewise, which Debian makes an alternative of its stable and development Wines.
 WINESERVER = "wineserver-stable"
 

@@ -119,14 +119,17 @@ def caption(under, look):
 
 def toplevels(protocol):
     """Title and last configure (width, height, number of states) of each xdg_toplevel."""
+    # The log names an object "interface@id" up to libwayland 1.22 (Debian 12) and "interface#id"
+    # from 1.23 (Debian 13), which also puts the queue's name before each line; "->" marks the
+    # program's requests, the rest are the compositor's events.
     found = {}
     for line in protocol.splitlines():
-        titled = re.search(r"-> xdg_toplevel@(\d+)\.set_title\(\"([^\"]*)\"\)", line)
+        titled = re.search(r"-> xdg_toplevel[@#](\d+)\.set_title\(\"([^\"]*)\"\)", line)
         if titled:
             found.setdefault(titled.group(1), {})["title"] = titled.group(2)
-        configured = re.search(r"xdg_toplevel@(\d+)\.configure\((\d+), (\d+), array\[(\d+)\]\)",
-                               line)
-        if configured and not line.lstrip().startswith("->"):
+        configured = re.search(
+            r"(?<!-> )xdg_toplevel[@#](\d+)\.configure\((\d+), (\d+), array\[(\d+)\]\)", line)
+        if configured:
             found.setdefault(configured.group(1), {})["configure"] = tuple(
                 int(v) for v in configured.groups()[1:])
     return list(found.values())

@@ -27,6 +27,12 @@ GAME_TITLES = ("Project1", "Form1")
 EXIT_LIMIT = 5
 
 
+def role_of(node):
+    """The node's role in pyatspi's words for the role's number ("push button", "label"): the
+    number stays where the bus's own words for it change (Debian 13's AT-SPI says "button")."""
+    return str(pyatspi.Role(int(node.getRole()))).removeprefix("ROLE_").lower().replace("_", " ")
+
+
 def accessible_application(pid):
     """The process's root on the accessibility bus, or None while it has not registered."""
     for app in pyatspi.Registry.getDesktop(0):
@@ -45,7 +51,7 @@ def accessible_tree(pid):
     def walk(node):
         try:
             showing = node.getState().contains(pyatspi.STATE_SHOWING)
-            found.append((node.getRoleName(), node.name, showing))
+            found.append((role_of(node), node.name, showing))
             for child in node:
                 walk(child)
         except Exception:
@@ -62,7 +68,7 @@ def find(pid, role, name):
     app = accessible_application(pid)
     try:
         return app and pyatspi.findDescendant(
-            app, lambda node: node.getRoleName() == role and node.name == name
+            app, lambda node: role_of(node) == role and node.name == name
             and node.getState().contains(pyatspi.STATE_SHOWING))
     except Exception:
         return None
@@ -167,9 +173,9 @@ class Alerts:
 
     def on_activate(self, event):
         try:
-            if event.source.getRoleName() == "alert":
+            if role_of(event.source) == "alert":
                 self.heard.append([child.name for child in event.source
-                                   if child.getRoleName() == "label"])
+                                   if role_of(child) == "label"])
         except Exception:
             pass
 

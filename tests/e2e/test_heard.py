@@ -11,6 +11,13 @@ from support import wait_for
 from test_browser import FAILED_MIDWAY, FAREWELL_AFTER_ONE, GREETING, OnTheFaultyPage, PageTest
 
 
+# A button's role as Orca says it: "push button" in Orca 43 (Debian 12's), "button" in Orca 48.
+BUTTON = r"(?:push )?button"
+# A box's title as Orca says it as the box opens, with the role, which engines put either side:
+# Firefox's dialog, WebKit's alert. Orca 48 says Firefox's without its role.
+TITLE = r"(?:Project1 dialog |alert Project1\. \| |(?:^|(?<=\| ))Project1 )"
+
+
 class Heard:
     """The game by keys as a screen reader's user hears it: Orca listening before the browser
     starts, the page opened as a player opens it, keys pressed on the X server's keyboard, and
@@ -39,9 +46,8 @@ class Heard:
 
     @staticmethod
     def box(text):
-        """A box as it opens: its title (with its role, which engines put either side), its whole
-        text, then its OK."""
-        return rf"(Project1 dialog |alert Project1\. \| ){re.escape(text)} \| OK push button\."
+        """A box as it opens: its title, its whole text, then its OK."""
+        return rf"{TITLE}{re.escape(text)} \| OK {BUTTON}\."
 
 
 class GameHeard(Heard):
@@ -57,19 +63,20 @@ class GameHeard(Heard):
         # Once: its title with its role, and its text, none of it read out with the page.
         greeted = " | ".join(text for at, text in self.reader.spoken(loaded) if at < self.since)
         self.assertEqual(greeted.count(GREETING), 1, greeted)
-        self.assertEqual(len(re.findall(r"Project1 dialog|alert Project1\.", greeted)), 1, greeted)
-        said = self.heard(r"Zavřít push button\.", "Button1, focused, with its role")
+        titles = rf"Project1 dialog|alert Project1\.|(?:^|(?<=\| ))Project1 (?={re.escape(GREETING)})"
+        self.assertEqual(len(re.findall(titles, greeted)), 1, greeted)
+        said = self.heard(rf"Zavřít {BUTTON}\.", "Button1, focused, with its role")
         self.assertNotIn("NAVIDĚNOU", said)
         self.press("Enter")
         self.heard(self.box(FAREWELL_AFTER_ONE), "the farewell")
         # Orca's own move to the next button keeps to the box, whose one button is its OK, and
         # the page's focus stays there: Enter then closes the box, and what follows is heard.
         self.press("b")
-        self.heard(r"push button\.", "the button Orca moved to")
+        self.heard(rf"{BUTTON}\.", "the button Orca moved to")
         self.assertEqual(self.reader.locus(), ("push button", "OK"))
         self.assertEqual(self.browser.evaluate("document.activeElement.className"), "ok")
         self.press("Enter")
-        self.heard(r"Nová hra push button", "the next step")
+        self.heard(rf"Nová hra {BUTTON}", "the next step")
         self.heard(r"Hra skončila\.", "that the game has ended")
         self.assertEqual(self.state(), "ended")
         self.assertEqual(self.browser.evaluate("document.activeElement.textContent"), "Nová hra")
@@ -77,7 +84,7 @@ class GameHeard(Heard):
             return
         # The count passed on: with no share sheet, onto the clipboard, as the page says.
         self.press("Tab")
-        self.heard(r"Sdílet push button", "the button that shares")
+        self.heard(rf"Sdílet {BUTTON}", "the button that shares")
         self.press("Enter")
         self.heard(r"Zkopírováno\.", "that the count and the link are copied")
 
@@ -94,7 +101,7 @@ class FailureHeard(OnTheFaultyPage, Heard):
         # A key stops a reading of the page as it loads, if one is still going on.
         self.press("Shift")
         self.click_on("[data-name=Fatal]")
-        self.heard(r"Nová hra push button", "the next step")
+        self.heard(rf"Nová hra {BUTTON}", "the next step")
         self.heard(re.escape(FAILED_MIDWAY), "that the game has failed")
         self.assertEqual(self.state(), "failed")
 

@@ -51,6 +51,15 @@ def desktop_exec(path):
     return desktop_key(path, "Exec")
 
 
+def compiler_offers(flag):
+    """Whether the build's C++ compiler takes flag."""
+    with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as cache:
+        compiler = next(line.split("=", 1)[1].strip() for line in cache
+                        if line.startswith("CMAKE_CXX_COMPILER:"))
+    return subprocess.run([compiler, flag, "-x", "c++", "-c", "-o", os.devnull, os.devnull],
+                          capture_output=True).returncode == 0
+
+
 def build_package(folder, check=True):
     """Copies the sources to folder and builds the binary packages there as Debian does; returns
     the folder the packages land in."""
@@ -84,9 +93,16 @@ class Install(unittest.TestCase):
                               int.from_bytes(header[20:24], "big")), (32, 32))
 
     def test_release_binary_is_hardened(self):
-        # Debian 12's C start-up files carry no control-flow marking, so no binary linked on it
-        # (its own /usr/bin/ls included) shows one; everything else must pass.
-        run("hardening-check", "--nocfprotection", os.path.join(BUILD, "app", "Project1"))
+        # Debian's C start-up files, on 12 and on 13, carry no control-flow marking, so no binary
+        # linked there (its own /usr/bin/ls included) shows one. Branch protection, which Debian
+        # 13's checker asks for too, is a compiler's for Arm: asked for where the compiler offers
+        # it. Everything else must pass.
+        options = ["--nocfprotection"]
+        usage = subprocess.run(["hardening-check", "--help"], capture_output=True, text=True)
+        if ("--nobranchprotection" in usage.stdout
+                and not compiler_offers("-mbranch-protection=standard")):
+            options.append("--nobranchprotection")
+        run("hardening-check", *options, os.path.join(BUILD, "app", "Project1"))
 
 
 class DebianPackage(unittest.TestCase):

@@ -17,13 +17,18 @@ WINDOW_MANAGERS = {
     "xfwm4": (["xfwm4", "--replace", "--compositor=off"], {}),
     "kwin": (["kwin_x11", "--replace"], {"KWIN_COMPOSE": "N"}),
     "marco": (["marco", "--replace", "--no-composite"], {}),
-    "muffin": (["muffin", "--replace"], {}),
+    # Muffin 6 (Debian 13) starts only where the session's type is told, as a login manager tells
+    # it; Debian 12's ignores it.
+    "muffin": (["muffin", "--replace"], {"XDG_SESSION_TYPE": "x11"}),
     # These two never answer a frame request before mapping; they publish the frame afterwards.
     "fluxbox": (["fluxbox", "-rc", "{scratch}/fluxbox-init"], {}),
     "icewm": (["icewm"], {}),
     "pekwm": (["pekwm"], {}),
     "fvwm": (["fvwm2"], {}),
-    "fvwm3": (["fvwm3"], {}),
+    # Debian 13's fvwm3 (1.1) publishes no work area, while the panel its default configuration
+    # starts keeps a strip of the screen free of maximized windows, which no program can then
+    # tell: it starts here, on both releases, on a configuration of its own with no panel.
+    "fvwm3": (["fvwm3", "-f", "{scratch}/fvwm3-config"], {}),
     "wmaker": (["wmaker"], {}),
     "blackbox": (["blackbox"], {}),
 }
@@ -78,6 +83,8 @@ class XSession:
                                "session.configVersion: 13\n")
                 with open(f"{self.scratch}/fluxbox-overlay", "w") as overlay:
                     overlay.write("background: none\n")
+            if window_manager == "fvwm3":
+                open(f"{self.scratch}/fvwm3-config", "w").close()
             command = [part.format(scratch=self.scratch) for part in command]
             self.wm = subprocess.Popen(command, env=dict(self.env, **extra),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

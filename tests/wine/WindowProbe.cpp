@@ -29,6 +29,9 @@ int wmain(int argc, wchar_t *argv[])
         std::fprintf(stderr, "usage: WindowProbe TITLE [restore|maximize]\n");
         return 2;
     }
+    // In the screen's own pixels: what a program unaware of the density reads of another's
+    // window is scaled to 96 dpi, by Windows and by Wine from 9 on (Debian 13's 10).
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     const HWND found = VisibleWindow(argv[1]);
     if (!found) {
         std::fprintf(stderr, "no visible window titled %ls\n", argv[1]);
