@@ -11,6 +11,8 @@ it has reached.
 import subprocess
 import sys
 
+from support import role_of
+
 # How long a press may take on a busy machine, the search of the browser's whole tree included.
 TIMEOUT = 60
 NOT_THERE = 3
@@ -30,7 +32,7 @@ def _main(role, name):
 
     def wanted(node):
         try:
-            return node.getRoleName() == role and node.name == name
+            return role_of(node) == role and node.name == name
         except Exception:
             return False
 

@@ -79,3 +79,11 @@ if __name__ == "__main__":
     import sys
     for name, value in own_home(sys.argv[1]).items():
         print(f"export {name}={shlex.quote(value)}")
+
+
+def role_of(node):
+    """The accessible node's role in pyatspi's words for the role's number ("push button",
+    "label"): the number stays where the bus's own words for it change (Debian 13's AT-SPI says
+    "button")."""
+    import pyatspi
+    return str(pyatspi.Role(int(node.getRole()))).removeprefix("ROLE_").lower().replace("_", " ")

@@ -13,7 +13,7 @@ from PIL import Image
 from gi.repository import GLib
 
 from form import BUTTON1_CENTRE, DECOYS_OVER_BUTTON1_CENTRE
-from support import IMPORT, wait_for
+from support import IMPORT, role_of, wait_for
 from xsession import XSession
 
 GAME = os.environ.get("GAME", "build/app/Project1")
@@ -25,12 +25,6 @@ BUTTON1 = "Zavřít"
 GAME_TITLES = ("Project1", "Form1")
 # How long the game may outlive its windows: it ends as its main window goes.
 EXIT_LIMIT = 5
-
-
-def role_of(node):
-    """The node's role in pyatspi's words for the role's number ("push button", "label"): the
-    number stays where the bus's own words for it change (Debian 13's AT-SPI says "button")."""
-    return str(pyatspi.Role(int(node.getRole()))).removeprefix("ROLE_").lower().replace("_", " ")
 
 
 def accessible_application(pid):
