@@ -94,8 +94,8 @@ mergeInto(LibraryManager.library, {
       // The least size and the boxes' margin too, which the page's markup draws its greeting by
       // before this has run.
       root.setProperty("--least-width", `${least.width}px`);
-      root.setProperty("--box-margin", `${Screen.BOX_MARGIN}px`);
       root.setProperty("--least-height", `${least.height}px`);
+      root.setProperty("--box-margin", `${Screen.BOX_MARGIN}px`);
       root.setProperty("--scale", String(scale));
       root.setProperty("--screen-width", `${width}px`);
       document.body.dataset.scale = String(scale);
@@ -117,7 +117,6 @@ mergeInto(LibraryManager.library, {
       const height = box.offsetHeight;
       const margin = 2 * Screen.BOX_MARGIN;
       const scale = Math.min(1, (view.width - margin) / width, (view.height - margin) / height);
-      box.dataset.scale = String(scale);
       box.style.setProperty("--box-scale", String(scale));
       if (scale === 1 && !view.offsetLeft && !view.offsetTop && view.scale === 1) {
         box.classList.remove("placed");

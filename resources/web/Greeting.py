@@ -72,7 +72,7 @@ def as_drawn(markup):
     own = re.search(r'aria-labelledby="([^"]+)"', markup)[1]
     markup = markup.replace(f'"{own}-text"', '"greeting-text"').replace(f'"{own}"',
                                                                        '"greeting-title"')
-    markup = re.sub(r' (style|data-scale)="[^"]*"', "", markup)
+    markup = re.sub(r' style="[^"]*"', "", markup)
     markup = re.sub(r'^(<dialog[^>]*?) aria-hidden="[^"]*"', r"\1", markup)
     markup = markup.replace('<dialog class="box"',
                             '<dialog id="greeting" class="box" aria-hidden="true"', 1)
