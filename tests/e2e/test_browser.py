@@ -11,13 +11,14 @@ import re
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
 from PIL import Image, ImageChops
 
 import ocr
-from browser import Browser, PageServer
+from browser import Browser, PageServer, StaticHost
 from engines import Firefox, WebKit
 from form import (BOUNDS, BUTTON1_CENTRE, DECOYS_OVER_BUTTON1_CENTRE,
                   DECOYS_OVER_STEADY_PEEL_POINT, STEADY_PEEL_POINT)
@@ -1388,6 +1389,25 @@ class LoadingOnAPhone(PageTest):
     page says that the game loads in letters a phone's reader can read, and shows how far the
     load has got; the window follows as soon as the game has come."""
 
+    # The game's module is held back until the greeting has been dismissed: however slow the
+    # machine is to bring the greeting up, the game is still loading then, as on a slow network.
+    @classmethod
+    def setUpClass(cls):
+        cls.module_let_through = threading.Event()
+        host = type("HeldHost", (StaticHost,), {"do_GET": cls.held_get})
+        cls.server = PageServer(PAGE_FOLDER, host=host)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.module_let_through.set()
+        super().tearDownClass()
+
+    @staticmethod
+    def held_get(handler):
+        if handler.path.split("?")[0] == "/Project1.wasm":
+            LoadingOnAPhone.module_let_through.wait(timeout=120)
+        StaticHost.do_GET(handler)
+
     def before_opening(self):
         self.browser.phone(*PHONE)
         self.browser.call("Network.emulateNetworkConditions", offline=False, latency=100,
@@ -1397,6 +1417,7 @@ class LoadingOnAPhone(PageTest):
         self.wait_box("zahrajem")
         self.assertEqual(self.state(), "loading")
         self.browser.key("Enter")
+        self.module_let_through.set()
         seen, sizes = [], set()
 
         def loaded():
