@@ -28,6 +28,8 @@ struct Box
     Kind Type;
     Font TextFont;
     HICON Icon = nullptr;
+    // The outer size it was laid out at, once it is: nothing else resizes it (see HandleBox).
+    SIZE Laid = {};
 };
 
 HWND Child(HWND dialog, const wchar_t *windowClass, const wchar_t *text, DWORD style, RECT at,
@@ -102,6 +104,7 @@ void LayOut(HWND dialog, Box &box)
     GetClientRect(dialog, &client);
     const int outerWidth = width + (outer.right - outer.left) - client.right;
     const int outerHeight = height + (outer.bottom - outer.top) - client.bottom;
+    box.Laid = {outerWidth, outerHeight};
     SetWindowPos(dialog, nullptr, work.left + (work.right - work.left - outerWidth) / 2,
                  work.top + (work.bottom - work.top - outerHeight) / 2, outerWidth, outerHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -117,6 +120,20 @@ INT_PTR HandleBox(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowTextW(dialog, Wide(Application->Title()).c_str());
         LayOut(dialog, *reinterpret_cast<Box *>(lParam));
         // The focus is on OK already.
+        return FALSE;
+    case WM_WINDOWPOSCHANGING:
+        // The frame is fixed: the box is as large as its text makes it, whoever asks otherwise.
+        // Under Wine a window manager that runs late hands the box back the sizes it had while
+        // it was being made (none at first), and its frame, fixed at the size given, keeps it
+        // there: a caption with no text and no OK.
+        if (const auto *box = reinterpret_cast<const Box *>(GetWindowLongPtrW(dialog, DWLP_USER));
+            box && box->Laid.cx > 0) {
+            auto &position = *reinterpret_cast<WINDOWPOS *>(lParam);
+            if (!(position.flags & SWP_NOSIZE)) {
+                position.cx = box->Laid.cx;
+                position.cy = box->Laid.cy;
+            }
+        }
         return FALSE;
     case WM_DPICHANGED:
         // Made again for the new monitor's density.

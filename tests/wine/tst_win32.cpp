@@ -338,6 +338,34 @@ void Dismiss(HWND box, Dismissal how)
 std::vector<HWND> g_dismissed;
 constexpr UINT OutlivedLimitMs = 5000;
 
+// Until the window manager has the box on the screen and active, as a player sees it before
+// clicking. Windows shows and activates it at once; under Wine the manager frames, places and
+// focuses its X window afterwards, and a busy machine's manager may still be at it, moving the
+// window about, when a click comes at once: the click goes past the box. Only the X server can
+// tell, and in_wine.py asks it (see there); a run without it asks no one.
+void AwaitTheWindowManager(HWND box)
+{
+    const char *answers = std::getenv("WINDOW_MANAGER_ANSWERS");
+    if (!answers)
+        return;
+    const auto window = reinterpret_cast<UINT_PTR>(GetPropW(box, L"__wine_x11_whole_window"));
+    char name[32];
+    std::snprintf(name, sizeof name, "%llx", static_cast<unsigned long long>(window));
+    std::printf("window manager? %s\n", name);
+    std::fflush(stdout);
+    const std::string path = std::string(answers) + "\\" + name;
+    const bool answered = PumpUntil(
+        [&path] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
+    std::string answer = "no answer";
+    if (FILE *file = answered ? std::fopen(path.c_str(), "r") : nullptr) {
+        char text[200] = {};
+        answer = std::fgets(text, sizeof text, file) ? text : "";
+        std::fclose(file);
+    }
+    Check(answer == "shown and active", "the window manager showed the box, active: " + answer);
+    Settle();
+}
+
 LRESULT CALLBACK HarnessProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == BoxOpened) {
@@ -364,6 +392,7 @@ LRESULT CALLBACK HarnessProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     Check(PumpUntil([box] { return GetForegroundWindow() == box && GetFocus(); }),
           "the box took the keys");
+    AwaitTheWindowManager(box);
     g_boxes.push_back(Read(box));
     if (g_whileBoxOpen)
         g_whileBoxOpen(box);
