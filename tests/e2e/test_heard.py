@@ -83,7 +83,7 @@ class GameHeard(Heard):
         # of it: Orca then moves to a button already gone from what it is told of.
         self.listen()
         self.press("b")
-        self.heard(rf"{BUTTON}\.", "the button Orca moved to")
+        self.heard(rf"OK {BUTTON}\.", "the button Orca moved to, the OK")
         self.assertEqual(self.reader.locus(), ("push button", "OK"))
         self.assertEqual(self.browser.evaluate("document.activeElement.className"), "ok")
         self.press("Enter")
