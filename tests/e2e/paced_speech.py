@@ -11,8 +11,7 @@ import time
 from gi.repository import GLib
 from orca import debug, speechserver
 
-# A voice at Orca's default rate, in characters a second.
-CHARACTERS_A_SECOND = 15
+from screen_reader import CHARACTERS_A_SECOND
 
 
 class SpeechServer(speechserver.SpeechServer):

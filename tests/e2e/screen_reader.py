@@ -24,6 +24,9 @@ LOCUS = re.compile(r"ORCA: Changing locusOfFocus from .*? to \[(.*?) \| (.*?)\]\
                    r"|FOCUS MANAGER: Changing locus of focus from .*? to \[(.*?): '(.*?)'\]\. Notify")
 # The roles' words there that Debian 13's accessibility bus changed, in Debian 12's.
 ROLE_WORDS = {"button": "push button"}
+# A voice at Orca's default rate, in characters a second: the speech server's (paced_speech),
+# and a listener's.
+CHARACTERS_A_SECOND = 15
 
 
 def _children(pid):
@@ -117,6 +120,14 @@ class ScreenReader:
             if at >= since:
                 said.append((at, text))
         return said
+
+    def heard_out(self, since=0.0):
+        """When a listener has heard out what Orca has said from the time since on, each line
+        said after the one before at the voice's pace (as time.time() gives it)."""
+        end = since
+        for at, text in self.spoken(since):
+            end = max(end, at) + len(text) / CHARACTERS_A_SECOND
+        return end
 
     def locus(self):
         """Where Orca's place is, as (role, name), or None before it has one."""

@@ -44,6 +44,13 @@ class Heard:
         return wait_for(said, timeout=60, what=f"Orca to say {what}",
                         seen=lambda: [text for _, text in self.reader.spoken(self.since)])
 
+    def listen(self):
+        """Waits until a listener has heard out what Orca has said since the last step: until
+        it has said nothing more for as long as its voice takes to say what it has said."""
+        wait_for(lambda: time.time() >= self.reader.heard_out(self.since), timeout=60,
+                 what="Orca to have been heard out",
+                 seen=lambda: [text for _, text in self.reader.spoken(self.since)])
+
     @staticmethod
     def box(text):
         """A box as it opens: its title, its whole text, then its OK."""
@@ -71,8 +78,12 @@ class GameHeard(Heard):
         self.heard(self.box(FAREWELL_AFTER_ONE), "the farewell")
         # Orca's own move to the next button keeps to the box, whose one button is its OK, and
         # the page's focus stays there: Enter then closes the box, and what follows is heard.
+        # Its key pressed as a listener presses it, once the box has been heard out (some
+        # releases say it twice in some engines), not while the engine is still telling Orca
+        # of it: Orca then moves to a button already gone from what it is told of.
+        self.listen()
         self.press("b")
-        self.heard(rf"{BUTTON}\.", "the button Orca moved to")
+        self.heard(rf"OK {BUTTON}\.", "the button Orca moved to, the OK")
         self.assertEqual(self.reader.locus(), ("push button", "OK"))
         self.assertEqual(self.browser.evaluate("document.activeElement.className"), "ok")
         self.press("Enter")
