@@ -2,6 +2,7 @@
 to the greeting in the browser beside a static page's; see bench/run."""
 import argparse
 import gzip
+import json
 import os
 import queue
 import re
@@ -333,7 +334,10 @@ def visit(browser, url, game):
     greeting dismissed once painted, as soon as it takes a key, its window shown; milliseconds since the
     navigation began, by the page's clock. Also the protocol the page came over."""
     browser.navigate(url)
-    seen(browser, "!!document.body", "document")
+    # The document of url, not the blank one the browser starts on: that one answers too until
+    # the navigation commits, which WebKit's driver, answering at once as asked, leaves to come
+    # after its reply, and a promise awaited there ends with it.
+    seen(browser, f"location.href === {json.dumps(url)} && !!document.body", "document")
     times = {"painted": browser.evaluate(PAINTED, await_promise=True)}
     if game:
         # Enter once the greeting is painted and as soon as it takes it, and no more once it
@@ -520,6 +524,13 @@ def desktop_lines():
     return lines
 
 
+def wine_version():
+    """The installed Wine's major version, which the table names: 8 on Debian 12, 10 on 13."""
+    answer = subprocess.run(["wine-stable", "--version"], capture_output=True, text=True,
+                            check=True).stdout
+    return re.match(r"wine-(\d+)", answer).group(1)
+
+
 def wine_lines():
     """The Windows build's size, and its start-up under Wine beside a program built the same way
     that shows one box of Windows' own."""
@@ -528,7 +539,7 @@ def wine_lines():
     lines = [
         WINDOWS_HEADING,
         "",
-        f"Built with Debian's MinGW-w64 (MinSizeRel, static, stripped); started under Wine 8 on "
+        f"Built with Debian's MinGW-w64 (MinSizeRel, static, stripped); started under Wine {wine_version()} on "
         f"Xvfb 1280x1024 at 96 dpi with no window manager, from process start to the first "
         f"MapNotify (the greeting); median of {runs} alternating runs after a warm-up, with the "
         f"Wine server kept running.",

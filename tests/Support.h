@@ -33,6 +33,8 @@ TControlProperties ButtonAt(const char *name, TBounds bounds, const char *captio
 TFormProperties FormAt(const char *name, TBounds bounds);
 
 // How long a test waits for a box to open or close, or for the game to end, before it fails.
+// Waits are QTest::qWaitFor with this limit, not the QTRY_ macros: Qt 6.8's narrow their own
+// timeout to int, which -Wconversion reports at every use.
 constexpr int WaitLimitMs = 5000;
 
 // Runs act on the next application-modal widget once it is shown and exposed, from inside the

@@ -192,10 +192,16 @@ void ExceptionsTest::shownAndTheLoopGoesOn()
         break;
     }
 
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        std::any_of(seen.cbegin(), seen.cend(), [](const SeenBox &box) { return box.icon; }),
-        "no error box was shown", 5000);
-    QTRY_VERIFY2_WITH_TIMEOUT(!QApplication::activeModalWidget(), "a box stayed open", 5000);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return std::any_of(seen.cbegin(), seen.cend(),
+                                        [](const SeenBox &box) { return box.icon; });
+                 },
+                 Support::WaitLimitMs),
+             "no error box was shown");
+    QVERIFY2(
+        QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, Support::WaitLimitMs),
+        "a box stayed open");
     const SeenBox error =
         *std::find_if(seen.cbegin(), seen.cend(), [](const SeenBox &box) { return box.icon; });
     QCOMPARE(error.caption, ToQt(Application->Title()));

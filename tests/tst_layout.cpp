@@ -322,10 +322,10 @@ void LayoutTest::nothingMovesWithTheWindow()
     };
     const QList<QRect> designed = geometries();
     Form1->SetWindowState(wsMaximized);
-    QTRY_VERIFY(Widget(Form1)->isMaximized());
+    QVERIFY(QTest::qWaitFor([] { return Widget(Form1)->isMaximized(); }, Support::WaitLimitMs));
     QCOMPARE(geometries(), designed);
     Form1->SetWindowState(wsNormal);
-    QTRY_VERIFY(!Widget(Form1)->isMaximized());
+    QVERIFY(QTest::qWaitFor([] { return !Widget(Form1)->isMaximized(); }, Support::WaitLimitMs));
     QCOMPARE(geometries(), designed);
     Widget(Form1)->resize(300, 200);
     QCOMPARE(geometries(), designed);

@@ -111,7 +111,8 @@ void MessageTest::everyWayDismisses()
     });
     ShowMessage("x");
     QVERIFY(shown);
-    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(
+        QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, Support::WaitLimitMs));
 }
 
 // A box over a window must not make that window's controls native windows: where the toolkit

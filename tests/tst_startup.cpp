@@ -111,7 +111,8 @@ void StartupTest::greetingComesFirst()
     QRect restored;
     ModalCounter modalsDuringRun;
     QTimer::singleShot(0, Widget(Form1), [&] {
-        QTRY_VERIFY(Widget(Form1)->isActiveWindow());
+        QVERIFY(
+            QTest::qWaitFor([] { return Widget(Form1)->isActiveWindow(); }, Support::WaitLimitMs));
         shownMaximized = Widget(Form1)->isMaximized() && Form1->WindowState() == wsMaximized;
         Form1->SetWindowState(wsNormal);
         // Waits for the restore to settle; the comparison below reports a miss.
@@ -133,7 +134,8 @@ void StartupTest::closingMainWindowEndsRunQuietly()
 
     ModalCounter modalsDuringRun;
     QTimer::singleShot(0, Widget(Form1), [&] {
-        QTRY_VERIFY(Widget(Form1)->isActiveWindow());
+        QVERIFY(
+            QTest::qWaitFor([] { return Widget(Form1)->isActiveWindow(); }, Support::WaitLimitMs));
         // The way a window manager's close button or Alt+F4 reaches the window.
         Widget(Form1)->windowHandle()->close();
     });

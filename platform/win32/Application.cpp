@@ -27,10 +27,13 @@ struct TApplication::Toolkit
     explicit Toolkit(TApplication &application)
     {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
-        const WNDCLASSEXW later = {.cbSize = sizeof later,
-                                   .lpfnWndProc = LaterProc,
-                                   .hInstance = instance,
-                                   .lpszClassName = LaterClass};
+        // Set field by field, as the form's class is: GCC 14 (Debian 13's MinGW) counts the
+        // fields a designated initializer leaves out as missing.
+        WNDCLASSEXW later = {};
+        later.cbSize = sizeof later;
+        later.lpfnWndProc = LaterProc;
+        later.hInstance = instance;
+        later.lpszClassName = LaterClass;
         RegisterClassExW(&later);
         Later = CreateWindowExW(0, LaterClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                                 &application);

@@ -9,6 +9,7 @@ import os
 import signal
 import socket
 import subprocess
+import urllib.error
 import urllib.request
 
 import websocket
@@ -226,8 +227,14 @@ class WebKit(_Engine):
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(self.url + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(request, timeout=60) as answer:
-            return json.load(answer)["value"]
+        try:
+            with urllib.request.urlopen(request, timeout=60) as answer:
+                return json.load(answer)["value"]
+        except urllib.error.HTTPError as error:
+            # With the driver's own word on it: its status alone is one for many errors (404 for
+            # an unknown command and for a window gone alike).
+            error.msg = f"{error.msg}: {error.read().decode(errors='replace')}"
+            raise
 
     def _session(self, method, path, body=None):
         return self._request(method, f"/session/{self.id}{path}", body)
