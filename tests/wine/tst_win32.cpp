@@ -354,8 +354,8 @@ void AwaitTheWindowManager(HWND box)
     std::printf("window manager? %s\n", name);
     std::fflush(stdout);
     const std::string path = std::string(answers) + "\\" + name;
-    const bool answered = PumpUntil(
-        [&path] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
+    const bool answered =
+        PumpUntil([&path] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
     std::string answer = "no answer";
     if (FILE *file = answered ? std::fopen(path.c_str(), "r") : nullptr) {
         char text[200] = {};
