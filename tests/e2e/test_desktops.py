@@ -118,7 +118,8 @@ def caption(under, look):
 
 
 def toplevels(protocol):
-    """Title and last configure (width, height, number of states) of each xdg_toplevel."""
+    """Title, last configure (width, height, bytes of states), and whether the program asked
+    for it maximized, of each xdg_toplevel."""
     # The log names an object "interface@id" up to libwayland 1.22 (Debian 12) and "interface#id"
     # from 1.23 (Debian 13), which also puts the queue's name before each line; "->" marks the
     # program's requests, the rest are the compositor's events.
@@ -127,12 +128,21 @@ def toplevels(protocol):
         titled = re.search(r"-> xdg_toplevel[@#](\d+)\.set_title\(\"([^\"]*)\"\)", line)
         if titled:
             found.setdefault(titled.group(1), {})["title"] = titled.group(2)
+        if re.search(r"-> xdg_toplevel[@#](\d+)\.set_maximized\(\)", line):
+            found.setdefault(re.search(r"xdg_toplevel[@#](\d+)", line).group(1), {})[
+                "maximized"] = True
         configured = re.search(
             r"(?<!-> )xdg_toplevel[@#](\d+)\.configure\((\d+), (\d+), array\[(\d+)\]\)", line)
         if configured:
             found.setdefault(configured.group(1), {})["configure"] = tuple(
                 int(v) for v in configured.groups()[1:])
     return list(found.values())
+
+
+def output_size(protocol):
+    """The size of the compositor's output in its current mode, as it tells the program."""
+    modes = re.findall(r"wl_output[@#]\d+\.mode\(\d+, (\d+), (\d+), \d+\)", protocol)
+    return tuple(int(v) for v in modes[-1]) if modes else None
 
 
 class PlayedByKeys:
@@ -160,9 +170,15 @@ class PlayedByKeys:
         greeting = drawn_box(desktop, find(pid, "alert", "Project1"))
         desktop.key("Return")
 
-        main = lambda: [t for t in toplevels(desktop.protocol()) if t.get("title") == "Form1"]
-        wait_for(lambda: main() and main()[0].get("configure", (0, 0, 0))[2] > 0, timeout=20,
-                 what="the main window to be configured maximized")
+        # Asked for maximized, and given the whole output: the states' array the log shows only
+        # by its length, and a compositor may fill its output with a window too large for it.
+        def main():
+            protocol = desktop.protocol()
+            windows = [t for t in toplevels(protocol) if t.get("title") == "Form1"]
+            return windows and (windows[0].get("maximized", False),
+                                windows[0].get("configure", (0, 0, 0))[:2], output_size(protocol))
+        wait_for(lambda: (seen := main()) and seen[0] and seen[1] == seen[2], timeout=20,
+                 what="the main window to be configured maximized", seen=main)
         wait_focus(pid, "push button", BUTTON1)
         desktop.key("Return")
 
