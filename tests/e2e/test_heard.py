@@ -67,8 +67,13 @@ class GameHeard(Heard):
         loaded = self.since
         self.heard(self.box(GREETING), "the greeting")
         self.press("Enter")
-        # Once: its title with its role, and its text, none of it read out with the page.
-        greeted = " | ".join(text for at, text in self.reader.spoken(loaded) if at < self.since)
+        # Once: its title with its role, and its text, none of it read out with the page. Where
+        # the browser moves its focus from the address bar into the page only after Orca has
+        # said the box (a slow machine, WebKit with Orca 48), Orca says the page and then the box
+        # again as where the focus now is: the listener hears the box from there as it opens.
+        lines = [text for at, text in self.reader.spoken(loaded) if at < self.since]
+        entered = [i for i, text in enumerate(lines) if re.search(r" document web\.?$", text)]
+        greeted = " | ".join(lines[entered[-1]:] if entered else lines)
         self.assertEqual(greeted.count(GREETING), 1, greeted)
         titles = rf"Project1 dialog|alert Project1\.|(?:^|(?<=\| ))Project1 (?={re.escape(GREETING)})"
         self.assertEqual(len(re.findall(titles, greeted)), 1, greeted)
