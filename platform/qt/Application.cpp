@@ -134,6 +134,14 @@ int TApplication::Run()
     m_mainForm = nullptr;
     m_forms.clear();
     m_terminated = false;
+    if (m_toolkit && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The game is over, its windows gone: it ends here, as the toolkit's Wayland client can
+        // hang for good tearing its connection down (its destructor waits for its event thread,
+        // which waits in libwayland for a read that never comes; seen under load on GNOME's
+        // compositor), and nothing of its teardown is the game's.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     m_toolkit.reset();
     return exitCode;
 }
